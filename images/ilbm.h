@@ -1,0 +1,37 @@
+#pragma once
+// The picture reader: whole files into the file buffer, tags found by a byte search,
+// ByteRun1 bodies unpacked into the image buffer and written plane by plane.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+struct Game;
+
+inline constexpr size_t kFileBufferSize = 32000;
+inline constexpr size_t kImageBufferSize = 64000;
+
+struct ImageBuffers {
+    std::vector<uint8_t> fileBuffer = std::vector<uint8_t>(kFileBufferSize);
+    std::vector<uint8_t> imageBuffer = std::vector<uint8_t>(kImageBufferSize);
+    uint16_t fileLength = 0;
+};
+
+// Reads a whole file into fileBuffer and sets fileLength. A missing file, or one
+// longer than the buffer, stops the program with a message that names it.
+void readWholeFile(Game& game, const std::string& fileName);
+
+int16_t findTag(const Game& game, const char (&tag)[5]);
+uint32_t readBigEndian(const Game& game, uint16_t position, int n);
+// Unpacks count source bytes; returns the bytes written, or 0 when the source ends
+// inside a run. Never writes more than capacity bytes.
+uint16_t unpackByteRun1(const uint8_t* source, size_t count, uint8_t* destination,
+                        size_t capacity);
+
+void loadIlbm(Game& game, const std::string& fileName);
+void loadPalette(Game& game, const std::string& fileName);
+
+}  // namespace zk

@@ -1,0 +1,39 @@
+#pragma once
+// How long things take on the machine we model: a 386-class PC with an ISA VGA card.
+// All emulated time is in nanoseconds. These are the only numbers that decide how fast
+// unpaced work (the title reveal, the bomb's tone sweep, a frame's drawing) runs, so
+// they live here together and nowhere else.
+
+#include <cstdint>
+
+namespace zk::costs {
+
+// One byte of display memory read or written over the ISA bus.
+inline constexpr int64_t kVideoByteNs = 1'000;
+// One IN or OUT instruction to a slow ISA port (timer, keyboard, VGA registers).
+// A tone sweep of a few thousand speaker updates then lasts a tenth of a second or so:
+// an audible chirp, as on the original hardware.
+inline constexpr int64_t kPortNs = 4'000;
+// CLI or STI with the procedure call around them.
+inline constexpr int64_t kInterruptFlagNs = 2'000;
+// Entering and leaving an interrupt handler (the CPU's own work, not the handler's).
+inline constexpr int64_t kInterruptEntryNs = 10'000;
+// A DOS or BIOS service call.
+inline constexpr int64_t kServiceCallNs = 20'000;
+
+// The display: VGA 70.09 Hz with a 64 microsecond vertical sync, EGA 59.92 Hz with 191.
+inline constexpr int64_t kVgaRefreshNs = 14'268'000;
+inline constexpr int64_t kVgaVsyncNs = 64'000;
+inline constexpr int64_t kEgaRefreshNs = 16'689'000;
+inline constexpr int64_t kEgaVsyncNs = 191'000;
+
+// The programmable interval timer's input clock.
+inline constexpr int64_t kPitHz = 1'193'182;
+
+// How often a host is asked for input and may present audio.
+inline constexpr int64_t kHostPollNs = 2'000'000;
+
+// Default pace of play: a page shown for two refreshes of the 70 Hz display.
+inline constexpr int64_t kDefaultFlipIntervalNs = 1'000'000'000 / 35;
+
+}  // namespace zk::costs

@@ -1,0 +1,170 @@
+#include "platform/dos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/costs.h"
+
+namespace zk {
+
+namespace {
+
+bool isBareName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of("/\\:") == std::string::npos &&
+           std::none_of(name.begin(), name.end(), [](char c) { return c == '\0'; });
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+Dos::Dos(TimeSink& time, std::filesystem::path directory)
+    : time_(time), directory_(std::move(directory)) {}
+
+std::optional<std::filesystem::path> Dos::findFile(const std::string& name) const {
+    if (!isBareName(name)) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path exact = directory_ / name;
+    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    std::string want = lower(name);
+    for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
+        if (lower(entry.path().filename().string()) == want && entry.is_regular_file(ec))
+            return entry.path();
+    }
+    return std::nullopt;
+}
+
+void Dos::provideFile(const std::string& name, std::vector<uint8_t> bytes) {
+    memoryFiles_[lower(name)] = std::move(bytes);
+}
+
+int Dos::open(const std::string& name) {
+    time_.spend(costs::kServiceCallNs);
+    if (auto it = memoryFiles_.find(lower(name)); it != memoryFiles_.end()) {
+        OpenFile f;
+        f.data = it->second;
+        int h = nextHandle_++;
+        files_[h] = std::move(f);
+        return h;
+    }
+    auto path = findFile(name);
+    if (!path) return -1;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return -1;
+    OpenFile f;
+    f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int h = nextHandle_++;
+    files_[h] = std::move(f);
+    return h;
+}
+
+int Dos::create(const std::string& name) {
+    time_.spend(costs::kServiceCallNs);
+    if (!isBareName(name)) return -1;
+    auto existing = findFile(name);
+    OpenFile f;
+    f.writable = true;
+    f.target = existing ? *existing : directory_ / name;
+    int h = nextHandle_++;
+    files_[h] = std::move(f);
+    return h;
+}
+
+Dos::OpenFile* Dos::file(int handle) {
+    auto it = files_.find(handle);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+const Dos::OpenFile* Dos::file(int handle) const {
+    auto it = files_.find(handle);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+size_t Dos::read(int handle, uint8_t* dest, size_t count) {
+    time_.spend(costs::kServiceCallNs);
+    OpenFile* f = file(handle);
+    if (!f || f->pos >= f->data.size()) return 0;
+    size_t n = std::min(count, f->data.size() - f->pos);
+    std::copy_n(f->data.begin() + f->pos, n, dest);
+    f->pos += static_cast<uint32_t>(n);
+    return n;
+}
+
+size_t Dos::write(int handle, const uint8_t* src, size_t count) {
+    time_.spend(costs::kServiceCallNs);
+    OpenFile* f = file(handle);
+    if (!f || !f->writable) return 0;
+    if (f->data.size() < f->pos + count) f->data.resize(f->pos + count);
+    std::copy_n(src, count, f->data.begin() + f->pos);
+    f->pos += static_cast<uint32_t>(count);
+    return count;
+}
+
+void Dos::seek(int handle, uint32_t pos) {
+    time_.spend(costs::kServiceCallNs);
+    if (OpenFile* f = file(handle)) f->pos = pos;
+}
+
+uint32_t Dos::position(int handle) const {
+    const OpenFile* f = file(handle);
+    return f ? f->pos : 0;
+}
+
+uint32_t Dos::size(int handle) const {
+    const OpenFile* f = file(handle);
+    return f ? static_cast<uint32_t>(f->data.size()) : 0;
+}
+
+bool Dos::close(int handle) {
+    time_.spend(costs::kServiceCallNs);
+    auto it = files_.find(handle);
+    if (it == files_.end()) return false;
+    OpenFile f = std::move(it->second);
+    files_.erase(it);
+    if (!f.writable) return true;
+    // Write beside the target and rename over it: the old file stays whole until the
+    // new one is complete.
+    std::filesystem::path tmp = f.target;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(f.data.data()),
+                  static_cast<std::streamsize>(f.data.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, f.target, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+void Dos::printLine(const std::string& line) {
+    time_.spend(costs::kServiceCallNs);
+    printed_.push_back(line);
+    if (output) {
+        output(line);
+    } else {
+        std::cout << line << '\n' << std::flush;
+    }
+}
+
+void Dos::exitProgram(int code) { throw ProgramExit{code}; }
+
+}  // namespace zk

@@ -1,0 +1,72 @@
+#pragma once
+// The few DOS services the game uses: files opened by bare name in the current
+// directory (names matched without regard to case), a line to standard output, and
+// the end of the program. A file that is created is written to a temporary file and
+// put in place when it is closed, so an interrupted write never leaves it half-written.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/time_sink.h"
+
+namespace zk {
+
+// Thrown to end the program; caught in main after the machine has been restored.
+struct ProgramExit {
+    int code = 0;
+};
+
+class Dos {
+public:
+    Dos(TimeSink& time, std::filesystem::path directory);
+
+    // Returns a handle, or -1 when there is no such file (or the name is not a bare
+    // name: the game never reaches outside its directory).
+    int open(const std::string& name);
+    int create(const std::string& name);
+    // Bytes read, fewer at the end of the file.
+    size_t read(int handle, uint8_t* dest, size_t count);
+    size_t write(int handle, const uint8_t* src, size_t count);
+    void seek(int handle, uint32_t position);
+    uint32_t position(int handle) const;
+    uint32_t size(int handle) const;
+    bool atEnd(int handle) const { return position(handle) >= size(handle); }
+    // Closing a created file puts it in place; false when that failed.
+    bool close(int handle);
+
+    void printLine(const std::string& line);
+    [[noreturn]] void exitProgram(int code);
+
+    // Where the lines go (standard output unless a test captures them).
+    std::function<void(const std::string&)> output;
+    const std::vector<std::string>& printed() const { return printed_; }
+    const std::filesystem::path& directory() const { return directory_; }
+    std::optional<std::filesystem::path> findFile(const std::string& name) const;
+    // A file held in memory, found before the directory is searched (tests, fuzzing,
+    // the data tool's renderers). Matched without regard to case like the others.
+    void provideFile(const std::string& name, std::vector<uint8_t> bytes);
+
+private:
+    struct OpenFile {
+        std::vector<uint8_t> data;
+        uint32_t pos = 0;
+        bool writable = false;
+        std::filesystem::path target;
+    };
+    OpenFile* file(int handle);
+    const OpenFile* file(int handle) const;
+
+    TimeSink& time_;
+    std::filesystem::path directory_;
+    std::map<int, OpenFile> files_;
+    int nextHandle_ = 5;  // 0-4 belong to the standard devices
+    std::vector<std::string> printed_;
+    std::map<std::string, std::vector<uint8_t>> memoryFiles_;  // by lower-case name
+};
+
+}  // namespace zk

@@ -1,0 +1,186 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+
+#include "platform/costs.h"
+
+namespace zk {
+
+namespace {
+
+constexpr uint32_t kBiosTimerAddress = 0xF000FEA5;
+constexpr uint32_t kBiosKeyboardAddress = 0xF000E987;
+
+// The ASCII a key gives in the BIOS buffer, for the keys that matter to the demo.
+uint8_t asciiOf(uint8_t scan) {
+    switch (scan) {
+        case 0x01: return 0x1B;
+        case 0x1C: return 0x0D;
+        case 0x39: return 0x20;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+Machine::Machine(MachineConfig config)
+    : vga(*this, config.ega), pit(*this), dos(*this, config.directory), config_(std::move(config)) {
+    vectors_[0x08] = {kBiosTimerAddress, [this] { biosTimerHandler(); }};
+    vectors_[0x09] = {kBiosKeyboardAddress, [this] { biosKeyboardHandler(); }};
+    vga.onStartAddressWritten = [this](uint16_t start) { onStartAddressWritten(start); };
+    nextTick_ = pit.tickPeriodNs();
+    nextRefresh_ = vga.refreshPeriodNs();
+    nextPoll_ = costs::kHostPollNs;
+    vga.biosSetMode(0x03);
+}
+
+void Machine::spend(int64_t ns) {
+    now_ += ns;
+    serviceEvents();
+}
+
+void Machine::serviceEvents() {
+    if (servicing_) return;  // a host callback that touches the machine does not recurse
+    servicing_ = true;
+    for (;;) {
+        int64_t next = std::min({nextTick_, nextRefresh_, nextPoll_});
+        if (next > now_) break;
+        if (next == nextTick_) {
+            irq0Pending_ = true;
+            pit.takeChannel0Reload();
+            nextTick_ += pit.tickPeriodNs();
+        } else if (next == nextRefresh_) {
+            vga.latchStartAddress();
+            nextRefresh_ += vga.refreshPeriodNs();
+            if (host_) host_->onRefresh(*this);
+        } else {
+            nextPoll_ += costs::kHostPollNs;
+            if (host_) host_->poll(*this);
+        }
+    }
+    servicing_ = false;
+    if (keyboard.loadNext()) irq1Pending_ = true;
+    deliverPending();
+}
+
+void Machine::deliverPending() {
+    while (interruptFlag_ && !inHandler_ && (irq0Pending_ || irq1Pending_)) {
+        if (irq0Pending_) {
+            irq0Pending_ = false;
+            deliver(0x08);
+        } else {
+            irq1Pending_ = false;
+            deliver(0x09);
+        }
+        if (keyboard.loadNext()) irq1Pending_ = true;
+    }
+}
+
+void Machine::deliver(uint8_t n) {
+    inHandler_ = true;
+    bool savedFlag = interruptFlag_;
+    interruptFlag_ = false;  // the CPU clears IF on the way in
+    now_ += costs::kInterruptEntryNs;
+    InterruptVector v = vectors_[n];  // a handler may replace its own vector
+    if (v.handler) v.handler();
+    interruptFlag_ = savedFlag;  // IRET
+    inHandler_ = false;
+}
+
+void Machine::delayMs(uint32_t ms) {
+    // Step through the wait so every tick and poll inside it is serviced on time.
+    int64_t end = now_ + static_cast<int64_t>(ms) * 1'000'000;
+    while (now_ < end) spend(std::min<int64_t>(end - now_, costs::kHostPollNs));
+}
+
+void Machine::disableInterrupts() {
+    now_ += costs::kInterruptFlagNs;
+    interruptFlag_ = false;
+}
+
+void Machine::enableInterrupts() {
+    interruptFlag_ = true;
+    spend(costs::kInterruptFlagNs);
+}
+
+InterruptVector Machine::getVector(uint8_t n) {
+    spend(costs::kServiceCallNs);
+    return vectors_[n];
+}
+
+void Machine::setVector(uint8_t n, InterruptVector vector) {
+    spend(costs::kServiceCallNs);
+    vectors_[n] = std::move(vector);
+}
+
+void Machine::endOfInterrupt(uint8_t command) {
+    notePortAccess();
+    now_ += costs::kPortNs;
+    if (command == 0x20) ++eoiCount_;
+}
+
+uint8_t Machine::readKeyboardData() {
+    notePortAccess();
+    now_ += costs::kPortNs;
+    return keyboard.readData();
+}
+
+uint8_t Machine::biosReadDisplayCombination() {
+    spend(costs::kServiceCallNs);
+    // An EGA BIOS does not know the call and leaves AL as it was (00h).
+    return vga.isEga() ? 0x00 : 0x1A;
+}
+
+uint16_t Machine::biosDataWord(uint16_t offset) const {
+    if (offset == 0x63) return 0x3D4;  // CRT controller port of a colour adapter
+    return 0;
+}
+
+bool Machine::biosKeyWaiting() {
+    spend(costs::kServiceCallNs);
+    return !keyboard.biosBuffer().empty();
+}
+
+uint16_t Machine::biosReadKey() {
+    while (keyboard.biosBuffer().empty()) spend(costs::kHostPollNs);
+    uint16_t key = keyboard.biosBuffer().front();
+    keyboard.biosBuffer().pop_front();
+    return key;
+}
+
+void Machine::biosTimerHandler() {
+    ++biosTicks_;
+    endOfInterrupt(0x20);
+}
+
+void Machine::biosKeyboardHandler() {
+    uint8_t code = readKeyboardData();
+    // The BIOS keeps make codes of ordinary keys; prefixes and releases give none.
+    if (code != 0xE0 && code != 0xE1 && !(code & 0x80)) {
+        auto& buffer = keyboard.biosBuffer();
+        if (buffer.size() < 15) buffer.push_back(static_cast<uint16_t>((code << 8) | asciiOf(code)));
+    }
+    uint8_t p61 = pit.port61();
+    pit.writePort61(static_cast<uint8_t>(p61 | 0x80));
+    pit.writePort61(p61);
+    keyboard.noteAcknowledge();
+    endOfInterrupt(0x20);
+}
+
+void Machine::onStartAddressWritten(uint16_t start) {
+    // Frame pacing for modern machines: a page stays up at least the configured time.
+    if (config_.flipIntervalNs > 0 && lastFlip_ >= 0) {
+        int64_t due = lastFlip_ + config_.flipIntervalNs;
+        if (now_ < due) {
+            // Wait in steps so ticks and polls fall where they belong.
+            while (now_ < due) {
+                now_ = std::min(due, now_ + costs::kHostPollNs);
+                serviceEvents();
+            }
+        }
+    }
+    lastFlip_ = now_;
+    if (host_) host_->onFlip(*this, start);
+}
+
+}  // namespace zk

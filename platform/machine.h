@@ -1,0 +1,101 @@
+#pragma once
+// The PC the game was written for, as a small exact model: video adapter, timer and
+// speaker, keyboard controller, interrupt controller and vectors, DOS and BIOS
+// services, and an emulated clock that every access advances.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard_controller.h"
+#include "platform/pit.h"
+#include "platform/time_sink.h"
+#include "platform/vga.h"
+
+namespace zk {
+
+struct MachineConfig {
+    bool ega = false;  // an EGA, which has no DAC and does not know the VGA BIOS calls
+    std::filesystem::path directory = ".";
+    // Shortest time between two page flips; 0 lets the program run unpaced.
+    int64_t flipIntervalNs = 0;
+};
+
+class Machine final : public TimeSink {
+public:
+    explicit Machine(MachineConfig config = {});
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- time -----------------------------------------------------------------
+    void spend(int64_t ns) override;
+    int64_t now() const override { return now_; }
+    void notePortAccess() override { ++portAccesses_; }
+    uint64_t portAccesses() const { return portAccesses_; }
+    void delayMs(uint32_t ms);  // the busy wait of the runtime library
+    void attachHost(Host* host) { host_ = host; }
+    Host* host() const { return host_; }
+    void setFlipInterval(int64_t ns) { config_.flipIntervalNs = ns; }
+
+    // --- interrupts -------------------------------------------------------------
+    void disableInterrupts();  // CLI
+    void enableInterrupts();   // STI
+    bool interruptsEnabled() const { return interruptFlag_; }
+    InterruptVector getVector(uint8_t n);                       // DOS function 35h
+    void setVector(uint8_t n, InterruptVector vector);          // DOS function 25h
+    const InterruptVector& vector(uint8_t n) const { return vectors_[n]; }
+    uint32_t newHandlerAddress() { return nextAddress_ += 0x10; }
+    void endOfInterrupt(uint8_t command);  // OUT 20h
+    int endOfInterrupts() const { return eoiCount_; }
+    uint32_t biosTickCount() const { return biosTicks_; }
+
+    // --- ports that are not the video adapter's --------------------------------
+    uint8_t readKeyboardData();                 // IN 60h
+    uint8_t readPort61() { return pit.readPort61(); }
+    void writePort61(uint8_t v) { pit.writePort61(v); }
+
+    // --- BIOS ---------------------------------------------------------------------
+    void biosSetMode(uint8_t mode) { vga.biosSetMode(mode); }
+    // Interrupt 10h, AX = 1A00h: returns AL (1Ah when the function exists).
+    uint8_t biosReadDisplayCombination();
+    uint16_t biosDataWord(uint16_t offset) const;  // segment 0040h
+    bool biosKeyWaiting();
+    uint16_t biosReadKey();  // waits for a key
+
+    Vga vga;
+    Pit pit;
+    KeyboardController keyboard;
+    Dos dos;
+
+private:
+    void serviceEvents();
+    void deliverPending();
+    void deliver(uint8_t vector);
+    void biosTimerHandler();
+    void biosKeyboardHandler();
+    void onStartAddressWritten(uint16_t start);
+
+    MachineConfig config_;
+    Host* host_ = nullptr;
+    int64_t now_ = 0;
+    int64_t nextTick_ = 0;
+    int64_t nextRefresh_ = 0;
+    int64_t nextPoll_ = 0;
+    int64_t lastFlip_ = -1;
+    uint64_t portAccesses_ = 0;
+    bool interruptFlag_ = true;
+    bool inHandler_ = false;
+    bool servicing_ = false;
+    bool irq0Pending_ = false;
+    bool irq1Pending_ = false;
+    int eoiCount_ = 0;
+    uint32_t biosTicks_ = 0;
+    uint32_t nextAddress_ = 0x10000;
+    std::array<InterruptVector, 256> vectors_{};
+};
+
+}  // namespace zk

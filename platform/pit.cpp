@@ -1,0 +1,65 @@
+#include "platform/pit.h"
+
+#include "platform/costs.h"
+
+namespace zk {
+
+void Pit::writeControl(uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    int channel = value >> 6;
+    if (channel > 2) return;  // read-back command: not used by the game
+    lowNext_[channel] = true;
+    if (channel == 2) mode2_ = (value >> 1) & 7;
+}
+
+void Pit::writeData(int channel, uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    if (channel < 0 || channel > 2) return;
+    if (lowNext_[channel]) {
+        lowByte_[channel] = value;
+        lowNext_[channel] = false;
+        return;
+    }
+    lowNext_[channel] = true;
+    uint32_t count = static_cast<uint32_t>(lowByte_[channel] | (value << 8));
+    if (count == 0) count = 65536;
+    if (channel == 0) {
+        divisor0_ = count;
+        channel0Reloaded_ = true;
+    } else if (channel == 2) {
+        divisor2_ = count;
+        recordSpeaker();
+    }
+}
+
+uint8_t Pit::readPort61() {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    return port61_;
+}
+
+void Pit::writePort61(uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    port61_ = value;
+    recordSpeaker();
+}
+
+int64_t Pit::tickPeriodNs() const {
+    return static_cast<int64_t>(divisor0_) * 1'000'000'000 / costs::kPitHz;
+}
+
+double Pit::speakerFrequency() const {
+    return static_cast<double>(costs::kPitHz) / static_cast<double>(divisor2_);
+}
+
+void Pit::recordSpeaker() {
+    SpeakerEvent e{time_.now(), divisor2_, speakerOn()};
+    if (e.on == last_.on && (!e.on || e.divisor == last_.divisor)) return;
+    last_ = e;
+    log_.push_back(e);
+}
+
+}  // namespace zk

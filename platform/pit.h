@@ -1,0 +1,60 @@
+#pragma once
+// The programmable interval timer: channel 0 drives the timer interrupt, channel 2
+// the speaker, gated by bits 0 and 1 of port 61h. Every change of the speaker is
+// recorded with its emulated time; the hosts turn that record into sound.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/time_sink.h"
+
+namespace zk {
+
+struct SpeakerEvent {
+    int64_t timeNs = 0;
+    uint32_t divisor = 65536;  // channel 2 count; 0 written means 65536
+    bool on = false;           // gate and speaker data both enabled
+};
+
+class Pit {
+public:
+    explicit Pit(TimeSink& time) : time_(time) {}
+
+    void writeControl(uint8_t value);     // port 43h
+    void writeData(int channel, uint8_t value);  // ports 40h..42h
+    uint8_t readPort61();
+    void writePort61(uint8_t value);
+
+    // Channel 0: the interrupt rate.
+    uint32_t channel0Divisor() const { return divisor0_; }
+    int64_t tickPeriodNs() const;
+    // Channel 2 and the speaker.
+    uint32_t channel2Divisor() const { return divisor2_; }
+    uint8_t port61() const { return port61_; }
+    bool speakerOn() const { return (port61_ & 3) == 3; }
+    double speakerFrequency() const;
+    uint8_t channel2Mode() const { return mode2_; }
+
+    std::vector<SpeakerEvent>& speakerLog() { return log_; }
+    bool takeChannel0Reload() {
+        bool r = channel0Reloaded_;
+        channel0Reloaded_ = false;
+        return r;
+    }
+
+private:
+    void recordSpeaker();
+
+    TimeSink& time_;
+    uint32_t divisor0_ = 65536;
+    uint32_t divisor2_ = 65536;
+    uint8_t mode2_ = 0;
+    bool lowNext_[3] = {true, true, true};
+    uint8_t lowByte_[3] = {0, 0, 0};
+    uint8_t port61_ = 0;
+    bool channel0Reloaded_ = false;
+    SpeakerEvent last_{};
+    std::vector<SpeakerEvent> log_;
+};
+
+}  // namespace zk

@@ -1,0 +1,304 @@
+#include "platform/vga.h"
+
+#include <algorithm>
+
+#include "platform/costs.h"
+
+namespace zk {
+
+namespace {
+
+uint8_t rotateRight(uint8_t v, unsigned n) {
+    n &= 7;
+    if (n == 0) return v;
+    return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
+}
+
+// The 64 colours an EGA monitor can show, as a VGA BIOS loads them for mode 0Dh:
+// bits 0-2 blue, green, red at 2Ah, bits 3-5 the same at 15h; colour 6 is brown.
+Rgb6 egaColour(uint8_t v) {
+    auto level = [&](int hi, int lo) {
+        return static_cast<uint8_t>(((v >> hi) & 1) * 0x2A + ((v >> lo) & 1) * 0x15);
+    };
+    Rgb6 c{level(2, 5), level(1, 4), level(0, 3)};
+    if ((v & 0x3F) == 6) c.g = 0x15;  // brown, not dark yellow
+    return c;
+}
+
+// The way a 200-line EGA monitor reads an attribute value: bits 0-2 blue, green, red,
+// bit 4 intensity; bits 3 and 5 ignored.
+Rgb6 cgaColour(uint8_t v) {
+    uint8_t i = (v >> 4) & 1;
+    uint8_t idx = static_cast<uint8_t>((v & 7) | (i << 4));
+    return egaColour(idx);
+}
+
+uint32_t toRgb8(Rgb6 c) {
+    auto e = [](uint8_t x) { return static_cast<uint32_t>((x * 255 + 31) / 63); };
+    return (e(c.r) << 16) | (e(c.g) << 8) | e(c.b);
+}
+
+}  // namespace
+
+Vga::Vga(TimeSink& time, bool ega)
+    : time_(time), ega_(ega), planes_(4 * kPlaneSize), linear_(kPlaneSize) {
+    gc_[gc::kColorDontCare] = 0x0F;
+    gc_[gc::kBitMask] = 0xFF;
+    for (int i = 0; i < 16; ++i) attribute_[i] = static_cast<uint8_t>(i);
+}
+
+int64_t Vga::refreshPeriodNs() const { return ega_ ? costs::kEgaRefreshNs : costs::kVgaRefreshNs; }
+int64_t Vga::vsyncNs() const { return ega_ ? costs::kEgaVsyncNs : costs::kVgaVsyncNs; }
+
+void Vga::sequencerWrite(uint8_t index, uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    seqIndex_ = index;
+    if (index == 2) mapMask_ = value & 0x0F;
+}
+
+void Vga::sequencerSelect(uint8_t index) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    seqIndex_ = index;
+}
+
+void Vga::sequencerData(uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    if (seqIndex_ == 2) mapMask_ = value & 0x0F;
+}
+
+void Vga::gcWrite(uint8_t index, uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    gcIndex_ = index & 15;
+    gc_[gcIndex_] = value;
+}
+
+void Vga::gcSelect(uint8_t index) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    gcIndex_ = index & 15;
+}
+
+void Vga::gcData(uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    gc_[gcIndex_] = value;
+}
+
+void Vga::crtcWrite(uint8_t index, uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    if (index == 0x0C) {
+        crtcStart_ = static_cast<uint16_t>((crtcStart_ & 0x00FF) | (value << 8));
+    } else if (index == 0x0D) {
+        crtcStart_ = static_cast<uint16_t>((crtcStart_ & 0xFF00) | value);
+        // The low byte is written last: the new start is complete.
+        if (onStartAddressWritten) onStartAddressWritten(crtcStart_);
+    }
+}
+
+uint8_t Vga::readInputStatus() {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    int64_t phase = time_.now() % refreshPeriodNs();
+    uint8_t status = 0;
+    if (phase < vsyncNs()) status |= 0x09;
+    return status;
+}
+
+void Vga::dacWriteIndex(uint8_t index) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    if (ega_) return;
+    dacIndex_ = index;
+    dacComponent_ = 0;
+}
+
+void Vga::dacWriteData(uint8_t value) {
+    time_.notePortAccess();
+    time_.spend(costs::kPortNs);
+    if (ega_) return;
+    uint8_t v = value & 0x3F;  // the DAC keeps six bits of each component
+    Rgb6& c = dac_[dacIndex_];
+    if (dacComponent_ == 0) c.r = v;
+    if (dacComponent_ == 1) c.g = v;
+    if (dacComponent_ == 2) c.b = v;
+    if (++dacComponent_ == 3) {
+        dacComponent_ = 0;
+        ++dacIndex_;
+    }
+}
+
+uint8_t Vga::read(uint16_t offset) {
+    time_.spend(costs::kVideoByteNs);
+    if (mode_ == VideoMode::Linear256) return linear_[offset];
+    for (int p = 0; p < 4; ++p) latch_[p] = planes_[planeIndex(p, offset)];
+    if (gc_[gc::kMode] & 0x08) {
+        // Read mode 1: colour compare over the planes that are not "don't care".
+        uint8_t result = 0xFF;
+        for (int p = 0; p < 4; ++p) {
+            if (!((gc_[gc::kColorDontCare] >> p) & 1)) continue;
+            uint8_t want = ((gc_[gc::kColorCompare] >> p) & 1) ? 0xFF : 0x00;
+            result &= static_cast<uint8_t>(~(latch_[p] ^ want));
+        }
+        return result;
+    }
+    return latch_[gc_[gc::kReadMapSelect] & 3];
+}
+
+void Vga::write(uint16_t offset, uint8_t value) {
+    time_.spend(costs::kVideoByteNs);
+    if (mode_ == VideoMode::Linear256) {
+        linear_[offset] = value;
+        return;
+    }
+    applyWrite(offset, value);
+}
+
+void Vga::applyWrite(uint16_t offset, uint8_t value) {
+    uint8_t writeMode = gc_[gc::kMode] & 3;
+    uint8_t rotated = rotateRight(value, gc_[gc::kDataRotate] & 7);
+    uint8_t function = (gc_[gc::kDataRotate] >> 3) & 3;
+    uint8_t mask = gc_[gc::kBitMask];
+    for (int p = 0; p < 4; ++p) {
+        if (!((mapMask_ >> p) & 1)) continue;
+        uint8_t latch = latch_[p];
+        uint8_t out;
+        if (writeMode == 1) {
+            out = latch;
+        } else {
+            uint8_t d;
+            if (writeMode == 2) {
+                d = ((value >> p) & 1) ? 0xFF : 0x00;
+            } else if ((gc_[gc::kEnableSetReset] >> p) & 1) {
+                d = ((gc_[gc::kSetReset] >> p) & 1) ? 0xFF : 0x00;
+            } else {
+                d = rotated;
+            }
+            switch (function) {
+                case 1: d &= latch; break;
+                case 2: d |= latch; break;
+                case 3: d ^= latch; break;
+                default: break;
+            }
+            out = static_cast<uint8_t>((d & mask) | (latch & ~mask));
+        }
+        planes_[planeIndex(p, offset)] = out;
+    }
+}
+
+void Vga::biosSetMode(uint8_t mode) {
+    time_.spend(costs::kServiceCallNs);
+    mode_ = static_cast<VideoMode>(mode);
+    if (mode != 0x03 && mode != 0x0D && mode != 0x13) mode_ = VideoMode::Text;
+    std::fill(planes_.begin(), planes_.end(), 0);
+    std::fill(linear_.begin(), linear_.end(), 0);
+    latch_ = {};
+    gc_ = {};
+    gc_[gc::kMisc] = 0x05;
+    gc_[gc::kColorDontCare] = 0x0F;
+    gc_[gc::kBitMask] = 0xFF;
+    gcIndex_ = 0;
+    mapMask_ = 0x0F;
+    seqIndex_ = 0;
+    crtcStart_ = 0;
+    displayedStart_ = 0;
+    if (mode_ == VideoMode::Linear256) {
+        for (int i = 0; i < 16; ++i) attribute_[i] = static_cast<uint8_t>(i);
+        if (!ega_) loadDefaultDac13();
+    } else {
+        // Colours 8-15 of the 16-colour modes go through attribute values 10h-17h.
+        for (int i = 0; i < 16; ++i) attribute_[i] = static_cast<uint8_t>(i < 8 ? i : i + 8);
+        if (!ega_) loadDefaultDacEga();
+    }
+}
+
+void Vga::biosSetPaletteRegister(uint8_t reg, uint8_t value) {
+    time_.spend(costs::kServiceCallNs);
+    attribute_[reg & 15] = value & 0x3F;
+}
+
+void Vga::loadDefaultDacEga() {
+    for (int i = 0; i < 256; ++i) dac_[i] = i < 64 ? egaColour(static_cast<uint8_t>(i)) : Rgb6{};
+}
+
+void Vga::loadDefaultDac13() {
+    for (int i = 0; i < 16; ++i) dac_[i] = cgaColour(static_cast<uint8_t>((i & 7) | ((i & 8) << 1)));
+    static constexpr uint8_t kGreys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
+                                           0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
+    for (int i = 0; i < 16; ++i) dac_[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
+    // Nine blocks of 24 hues: three brightnesses by three saturations, each a colour
+    // wheel of 24 steps, as the BIOS tables lay them out.
+    static constexpr uint8_t kHi[3] = {0x3F, 0x1C, 0x10};
+    int idx = 32;
+    for (int level = 0; level < 3; ++level) {
+        for (int sat = 0; sat < 3; ++sat) {
+            int hi = kHi[level];
+            int lo = sat == 0 ? 0 : (sat == 1 ? hi * 31 / 63 : hi * 45 / 63);
+            for (int h = 0; h < 24; ++h) {
+                int seg = h / 4, step = h % 4;
+                int up = lo + (hi - lo) * step / 4, down = hi - (hi - lo) * step / 4;
+                int r = 0, g = 0, b = 0;
+                switch (seg) {
+                    case 0: b = hi; r = up; g = lo; break;
+                    case 1: r = hi; b = down; g = lo; break;
+                    case 2: r = hi; g = up; b = lo; break;
+                    case 3: g = hi; r = down; b = lo; break;
+                    case 4: g = hi; b = up; r = lo; break;
+                    default: b = hi; g = down; r = lo; break;
+                }
+                dac_[idx++] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                               static_cast<uint8_t>(b)};
+            }
+        }
+    }
+    for (; idx < 256; ++idx) dac_[idx] = {};
+}
+
+int Vga::pixel(uint16_t start, int x, int y) const {
+    uint16_t off = static_cast<uint16_t>(start + 40 * y + (x >> 3));
+    int bit = 7 - (x & 7);
+    int c = 0;
+    for (int p = 0; p < 4; ++p) c |= ((planes_[planeIndex(p, off)] >> bit) & 1) << p;
+    return c;
+}
+
+Rgb6 Vga::colourOfAttribute(uint8_t attr) const {
+    uint8_t value = attribute_[attr & 15];
+    if (ega_) return cgaColour(value);
+    return dac_[value];
+}
+
+void Vga::renderDisplayed(uint32_t* out) const {
+    if (mode_ == VideoMode::Text) {
+        std::fill(out, out + 64000, 0u);
+        return;
+    }
+    if (mode_ == VideoMode::Linear256) {
+        std::array<uint32_t, 256> lut{};
+        for (int i = 0; i < 256; ++i) lut[i] = toRgb8(ega_ ? Rgb6{} : dac_[i]);
+        for (int i = 0; i < 64000; ++i) out[i] = lut[linear_[i]];
+        return;
+    }
+    std::array<uint32_t, 16> lut{};
+    for (int i = 0; i < 16; ++i) lut[i] = toRgb8(colourOfAttribute(static_cast<uint8_t>(i)));
+    for (int y = 0; y < 200; ++y) {
+        uint16_t row = static_cast<uint16_t>(displayedStart_ + 40 * y);
+        uint32_t* dst = out + 320 * y;
+        for (int bx = 0; bx < 40; ++bx) {
+            uint16_t off = static_cast<uint16_t>(row + bx);
+            uint8_t p0 = planes_[off], p1 = planes_[kPlaneSize + off];
+            uint8_t p2 = planes_[2 * kPlaneSize + off], p3 = planes_[3 * kPlaneSize + off];
+            for (int bit = 7; bit >= 0; --bit) {
+                int c = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
+                        (((p3 >> bit) & 1) << 3);
+                *dst++ = lut[c];
+            }
+        }
+    }
+}
+
+}  // namespace zk

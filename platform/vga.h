@@ -1,0 +1,127 @@
+#pragma once
+// The EGA/VGA adapter as the game sees it: four 64 KiB planes behind the latches,
+// the sequencer map mask, the graphics controller, the attribute palette, the DAC,
+// the CRT controller's start address and the input status register. Mode 13h is a
+// linear 64000-byte view of its own.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/time_sink.h"
+
+namespace zk {
+
+struct Rgb6 {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+enum class VideoMode : uint8_t { Text = 0x03, Planar16 = 0x0D, Linear256 = 0x13 };
+
+// Graphics controller register indices (port 3CEh).
+namespace gc {
+inline constexpr uint8_t kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kDataRotate = 3,
+                         kReadMapSelect = 4, kMode = 5, kMisc = 6, kColorDontCare = 7,
+                         kBitMask = 8;
+}
+
+class Vga {
+public:
+    static constexpr int kPlaneSize = 65536;
+
+    Vga(TimeSink& time, bool ega);
+
+    bool isEga() const { return ega_; }
+
+    // --- ports -------------------------------------------------------------
+    // Sequencer (3C4h/3C5h). Only the map mask (index 2) matters to the game.
+    void sequencerWrite(uint8_t index, uint8_t value);  // one 16-bit OUT
+    void sequencerSelect(uint8_t index);                // OUT 3C4h
+    void sequencerData(uint8_t value);                  // OUT 3C5h
+    void setMapMask(uint8_t value) { sequencerWrite(2, value); }
+
+    // Graphics controller (3CEh/3CFh).
+    void gcWrite(uint8_t index, uint8_t value);  // one 16-bit OUT
+    void gcSelect(uint8_t index);                // OUT 3CEh
+    void gcData(uint8_t value);                  // OUT 3CFh to the selected register
+    void setSetReset(uint8_t v) { gcWrite(gc::kSetReset, v); }
+    void setEnableSetReset(uint8_t v) { gcWrite(gc::kEnableSetReset, v); }
+    void setDataRotate(uint8_t v) { gcWrite(gc::kDataRotate, v); }
+    void setReadMapSelect(uint8_t v) { gcWrite(gc::kReadMapSelect, v); }
+    void setGraphicsMode(uint8_t v) { gcWrite(gc::kMode, v); }
+    void setColorDontCare(uint8_t v) { gcWrite(gc::kColorDontCare, v); }
+    void setBitMask(uint8_t v) { gcWrite(gc::kBitMask, v); }
+
+    // CRT controller (3D4h/3D5h), as one 16-bit OUT of index and value.
+    void crtcWrite(uint8_t index, uint8_t value);
+    // Input status register 1 (3DAh): bit 3 vertical retrace, bit 0 any blanking.
+    uint8_t readInputStatus();
+
+    // DAC (3C8h write index, 3C9h data: red, green, blue in turn). Absent on an EGA.
+    void dacWriteIndex(uint8_t index);
+    void dacWriteData(uint8_t value);
+
+    // --- display memory (segment A000h) --------------------------------------
+    uint8_t read(uint16_t offset);
+    void write(uint16_t offset, uint8_t value);
+
+    // --- BIOS video services (interrupt 10h) --------------------------------
+    void biosSetMode(uint8_t mode);
+    void biosSetPaletteRegister(uint8_t reg, uint8_t value);
+
+    // --- called by the machine ------------------------------------------------
+    // At the start of each vertical retrace the adapter takes the start address.
+    void latchStartAddress() { displayedStart_ = crtcStart_; }
+    int64_t refreshPeriodNs() const;
+    int64_t vsyncNs() const;
+    std::function<void(uint16_t)> onStartAddressWritten;
+
+    // --- inspection, free of cost (tests, hosts) -----------------------------
+    VideoMode mode() const { return mode_; }
+    uint8_t mapMask() const { return mapMask_; }
+    uint8_t gcRegister(uint8_t index) const { return gc_[index & 15]; }
+    uint8_t gcIndex() const { return gcIndex_; }
+    uint8_t sequencerIndex() const { return seqIndex_; }
+    std::array<uint8_t, 4> latches() const { return latch_; }
+    uint16_t crtcStart() const { return crtcStart_; }
+    uint16_t displayedStart() const { return displayedStart_; }
+    uint8_t attribute(int reg) const { return attribute_[reg & 15]; }
+    Rgb6 dac(int index) const { return dac_[index & 255]; }
+    uint8_t planeByte(int plane, uint16_t offset) const { return planes_[planeIndex(plane, offset)]; }
+    void pokePlane(int plane, uint16_t offset, uint8_t v) { planes_[planeIndex(plane, offset)] = v; }
+    uint8_t linearByte(uint16_t offset) const { return linear_[offset]; }
+    int pixel(uint16_t start, int x, int y) const;  // 4-bit colour in the planar mode
+    // Colour a 4-bit pixel shows as, through the attribute registers and the DAC
+    // (or read the CGA way on an EGA).
+    Rgb6 colourOfAttribute(uint8_t attr) const;
+    // The page at the displayed start as the monitor shows it, 320x200 RGB 0xRRGGBB.
+    void renderDisplayed(uint32_t* out) const;
+
+private:
+    static size_t planeIndex(int plane, uint16_t offset) {
+        return static_cast<size_t>(plane & 3) * kPlaneSize + offset;
+    }
+    void applyWrite(uint16_t offset, uint8_t value);
+    void loadDefaultDac13();
+    void loadDefaultDacEga();
+
+    TimeSink& time_;
+    bool ega_;
+    VideoMode mode_ = VideoMode::Text;
+    std::vector<uint8_t> planes_;  // 4 planes of kPlaneSize, one after the other
+    std::vector<uint8_t> linear_;
+    std::array<uint8_t, 4> latch_{};
+    uint8_t mapMask_ = 0x0F;
+    uint8_t seqIndex_ = 0;
+    std::array<uint8_t, 16> gc_{};
+    uint8_t gcIndex_ = 0;
+    uint16_t crtcStart_ = 0;
+    uint16_t displayedStart_ = 0;
+    std::array<uint8_t, 16> attribute_{};
+    std::array<Rgb6, 256> dac_{};
+    uint8_t dacIndex_ = 0;
+    uint8_t dacComponent_ = 0;
+};
+
+}  // namespace zk

@@ -1,0 +1,158 @@
+// The page operations on the modelled adapter: latched copies, clears, the framed
+// box, the page cycle and the DAC.
+
+#include <gtest/gtest.h>
+
+#include "display/video.h"
+#include "test_support.h"
+
+namespace zk {
+namespace {
+
+using test::expectRestingState;
+using test::Rig;
+
+void fillPlanes(Vga& vga, uint16_t from, uint32_t count, uint8_t seed) {
+    for (uint32_t i = 0; i < count; ++i)
+        for (int p = 0; p < 4; ++p)
+            vga.pokePlane(p, static_cast<uint16_t>(from + i), static_cast<uint8_t>(seed + i * 7 + p * 31));
+}
+
+TEST(Video, LatchedCopyMovesAllFourPlanesOfExactly6000Bytes) {
+    Rig rig;
+    Vga& vga = rig.machine->vga;
+    fillPlanes(vga, 56000, 9536, 3);  // 56000..65535
+    for (int p = 0; p < 4; ++p) {
+        vga.pokePlane(p, 8000 - 1, 0xAA);
+        vga.pokePlane(p, 8000 + 6000, 0x55);
+    }
+    rig.game->display.drawPage = 8000;
+    copyBackground(*rig.game, 57000);
+    for (uint16_t i = 0; i < 6000; ++i)
+        for (int p = 0; p < 4; ++p)
+            ASSERT_EQ(vga.planeByte(p, static_cast<uint16_t>(8000 + i)), vga.planeByte(p, static_cast<uint16_t>(57000 + i)));
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(vga.planeByte(p, 7999), 0xAA);
+        EXPECT_EQ(vga.planeByte(p, 14000), 0x55);  // line 150 of the page is the status panel
+    }
+    expectRestingState(vga);
+}
+
+TEST(Video, ClearsSetColourZeroInEveryPlaneAndOnlyInTheirRange) {
+    Rig rig;
+    Vga& vga = rig.machine->vga;
+    fillPlanes(vga, 0, 65536, 1);
+    clearPlayArea(*rig.game, 8000);
+    clearBackgroundStore(*rig.game);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(vga.planeByte(p, 8000), 0);
+        EXPECT_EQ(vga.planeByte(p, 13999), 0);
+        EXPECT_NE(vga.planeByte(p, 14000) | vga.planeByte(p, 14001), 0);
+        EXPECT_EQ(vga.planeByte(p, 16000), 0);
+        EXPECT_EQ(vga.planeByte(p, 63999), 0);
+        EXPECT_NE(vga.planeByte(p, 64000) | vga.planeByte(p, 64001), 0);
+    }
+    expectRestingState(vga);
+}
+
+TEST(Video, FramedBoxHasAOnePixelFrameAroundItsFill) {
+    Rig rig;
+    Game& g = *rig.game;
+    drawFramedBox(g, 10, 30, 20, 110, 7, 6);
+    const Vga& vga = rig.machine->vga;
+    EXPECT_EQ(vga.pixel(0, 80, 30), 7);
+    EXPECT_EQ(vga.pixel(0, 247, 30), 7);
+    EXPECT_EQ(vga.pixel(0, 80, 31), 7);
+    EXPECT_EQ(vga.pixel(0, 81, 31), 6);
+    EXPECT_EQ(vga.pixel(0, 246, 31), 6);
+    EXPECT_EQ(vga.pixel(0, 247, 31), 7);
+    EXPECT_EQ(vga.pixel(0, 248, 31), 0);
+    EXPECT_EQ(vga.pixel(0, 79, 31), 0);
+    EXPECT_EQ(vga.pixel(0, 150, 110), 7);
+    EXPECT_EQ(vga.pixel(0, 150, 111), 0);
+    EXPECT_EQ(vga.pixel(0, 150, 29), 0);
+    expectRestingState(vga);
+}
+
+TEST(Video, FramedBoxEdgeCases) {
+    {
+        Rig rig;  // one line: all frame colour
+        drawFramedBox(*rig.game, 2, 5, 3, 5, 9, 4);
+        for (int x = 16; x < 48; ++x) EXPECT_EQ(rig.machine->vga.pixel(0, x, 5), 9) << x;
+        EXPECT_EQ(rig.machine->vga.pixel(0, 48, 5), 0);
+    }
+    {
+        Rig rig;  // widthBytes 1: two bytes, 16 pixels, nothing between them
+        drawFramedBox(*rig.game, 0, 0, 1, 3, 7, 6);
+        const Vga& vga = rig.machine->vga;
+        EXPECT_EQ(vga.pixel(0, 0, 1), 7);
+        EXPECT_EQ(vga.pixel(0, 1, 1), 6);
+        EXPECT_EQ(vga.pixel(0, 14, 1), 6);
+        EXPECT_EQ(vga.pixel(0, 15, 1), 7);
+        EXPECT_EQ(vga.pixel(0, 16, 1), 0);
+    }
+    {
+        Rig rig;  // bottom above top: nothing at all
+        drawFramedBox(*rig.game, 0, 10, 4, 9, 7, 6);
+        for (int y = 0; y < 20; ++y) EXPECT_EQ(rig.machine->vga.pixel(0, 8, y), 0);
+        test::expectRestingState(rig.machine->vga);
+    }
+}
+
+TEST(Video, PageCycleAndDisplayStart) {
+    Rig rig;
+    Game& g = *rig.game;
+    g.display.drawPage = 8000 - g.display.drawPage;
+    EXPECT_EQ(g.display.drawPage, 8000);
+    setDisplayStart(g, g.display.drawPage);
+    EXPECT_EQ(rig.machine->vga.crtcStart(), 8000);
+    // The adapter takes the new start at the next refresh.
+    EXPECT_EQ(rig.machine->vga.displayedStart(), 0);
+    waitRetrace(g);
+    EXPECT_EQ(rig.machine->vga.displayedStart(), 8000);
+    g.display.drawPage = 8000 - g.display.drawPage;
+    EXPECT_EQ(g.display.drawPage, 0);
+}
+
+TEST(Video, WaitRetraceReturnsAtTheStartOfARetrace) {
+    Rig rig;
+    Machine& m = *rig.machine;
+    const int64_t period = m.vga.refreshPeriodNs();
+    waitRetrace(*rig.game);
+    int64_t first = m.now();
+    EXPECT_LT(first % period, 10'000);
+    waitRetrace(*rig.game);  // starting inside a retrace: waits for the next one
+    EXPECT_NEAR(static_cast<double>(m.now() - first), static_cast<double>(period), 10'000.0);
+}
+
+TEST(Video, DacEntryIsWrittenOnVgaAndNotTouchedOnEga) {
+    Rig vga;
+    setDacEntry(*vga.game, 3, 63, 30, 1);
+    EXPECT_EQ(vga.machine->vga.dac(3).r, 63);
+    EXPECT_EQ(vga.machine->vga.dac(3).g, 30);
+    EXPECT_EQ(vga.machine->vga.dac(3).b, 1);
+
+    Rig ega(true);
+    uint64_t before = ega.machine->portAccesses();
+    setDacEntry(*ega.game, 3, 63, 30, 1);
+    EXPECT_EQ(ega.machine->portAccesses(), before);
+}
+
+TEST(Video, ModeSetLoadsTheDefaultPaletteAndResetsRegisters) {
+    Rig rig;
+    const Vga& vga = rig.machine->vga;
+    expectRestingState(vga);
+    EXPECT_EQ(vga.attribute(8), 0x10);
+    EXPECT_EQ(vga.attribute(15), 0x17);
+    // Brown, not dark yellow, and the bright colours through entries 16..23.
+    EXPECT_EQ(vga.colourOfAttribute(6).r, 0x2A);
+    EXPECT_EQ(vga.colourOfAttribute(6).g, 0x15);
+    EXPECT_EQ(vga.colourOfAttribute(6).b, 0x00);
+    EXPECT_EQ(vga.colourOfAttribute(9).b, 0x3F);
+    EXPECT_EQ(vga.colourOfAttribute(9).r, 0x15);
+    setEgaPaletteRegister(*rig.game, 1, 0x3F);
+    EXPECT_EQ(vga.attribute(1), 0x3F);
+}
+
+}  // namespace
+}  // namespace zk
