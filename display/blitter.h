@@ -10,6 +10,10 @@ namespace zk {
 
 struct Game;
 
+// Both leave the graphics registers at rest (a silhouette leaves its colour in
+// set/reset, which nothing relies on) and touch no port when nothing is visible. A
+// record with no rows or columns draws nothing; so does one wider than kMaxSolidWidth
+// bytes in drawSprite, which banks keep for silhouettes only.
 void drawSprite(Game& game, const SpriteRecord& sprite, int16_t x, int16_t y);
 void drawSilhouette(Game& game, const SpriteRecord& sprite, int16_t x, int16_t y);
 

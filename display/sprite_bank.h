@@ -13,6 +13,10 @@ namespace zk {
 struct Game;
 
 inline constexpr int kMaxSprites = 200;
+// A bank may hold records up to 7 bytes wide, but only silhouettes are drawn that wide;
+// drawSprite stops at kMaxSolidWidth.
+inline constexpr int kMaxSpriteWidth = 7;
+inline constexpr int kMaxSolidWidth = 6;
 
 // A record as stored in a bank: height, width in bytes, then the mask plane and the
 // four colour planes of height x width bytes each.
@@ -36,7 +40,9 @@ struct SpriteBank {
 };
 
 // Parses a bank file already in memory. Returns an empty string when the bank is
-// sound, else what is wrong with it.
+// sound, else what is wrong with it (and leaves the bank empty). A sound bank has at
+// most 200 sprites, exactly dataSize bytes after its offset table, and every record
+// (height 1..255, width 1..7) wholly inside its data area.
 std::string parseSpriteBank(std::span<const uint8_t> bytes, SpriteBank& bank);
 // Serialises a bank back into the file format.
 std::vector<uint8_t> serialiseSpriteBank(const SpriteBank& bank);

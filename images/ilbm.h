@@ -30,6 +30,10 @@ uint32_t readBigEndian(const Game& game, uint16_t position, int n);
 // inside a run. Never writes more than capacity bytes.
 uint16_t unpackByteRun1(const uint8_t* source, size_t count, uint8_t* destination,
                         size_t capacity);
+// The number of bytes count source bytes unpack to, up to where the source ends or
+// ends inside a run: lets a caller refuse a body too big for its buffer before
+// anything is written.
+size_t byteRun1Length(const uint8_t* source, size_t count);
 
 void loadIlbm(Game& game, const std::string& fileName);
 void loadPalette(Game& game, const std::string& fileName);

@@ -14,23 +14,16 @@ uint8_t rotateRight(uint8_t v, unsigned n) {
     return static_cast<uint8_t>((v >> n) | (v << (8 - n)));
 }
 
-// The 64 colours an EGA monitor can show, as a VGA BIOS loads them for mode 0Dh:
-// bits 0-2 blue, green, red at 2Ah, bits 3-5 the same at 15h; colour 6 is brown.
-Rgb6 egaColour(uint8_t v) {
-    auto level = [&](int hi, int lo) {
-        return static_cast<uint8_t>(((v >> hi) & 1) * 0x2A + ((v >> lo) & 1) * 0x15);
-    };
-    Rgb6 c{level(2, 5), level(1, 4), level(0, 3)};
-    if ((v & 0x3F) == 6) c.g = 0x15;  // brown, not dark yellow
-    return c;
-}
-
-// The way a 200-line EGA monitor reads an attribute value: bits 0-2 blue, green, red,
-// bit 4 intensity; bits 3 and 5 ignored.
+// The way a 200-line display reads a six-bit colour value, and the 64 entries a VGA
+// BIOS loads into the DAC for mode 0Dh: bits 0-2 blue, green, red at 2Ah, bit 4 adds
+// 15h to all three, bits 3 and 5 are ignored; colour 6 is brown.
 Rgb6 cgaColour(uint8_t v) {
-    uint8_t i = (v >> 4) & 1;
-    uint8_t idx = static_cast<uint8_t>((v & 7) | (i << 4));
-    return egaColour(idx);
+    auto i = static_cast<uint8_t>(((v >> 4) & 1) * 0x15);
+    Rgb6 c{static_cast<uint8_t>(((v >> 2) & 1) * 0x2A + i),
+           static_cast<uint8_t>(((v >> 1) & 1) * 0x2A + i),
+           static_cast<uint8_t>((v & 1) * 0x2A + i)};
+    if ((v & 0x17) == 6) c.g = 0x15;  // brown, not dark yellow
+    return c;
 }
 
 uint32_t toRgb8(Rgb6 c) {
@@ -222,7 +215,7 @@ void Vga::biosSetPaletteRegister(uint8_t reg, uint8_t value) {
 }
 
 void Vga::loadDefaultDacEga() {
-    for (int i = 0; i < 256; ++i) dac_[i] = i < 64 ? egaColour(static_cast<uint8_t>(i)) : Rgb6{};
+    for (int i = 0; i < 256; ++i) dac_[i] = i < 64 ? cgaColour(static_cast<uint8_t>(i)) : Rgb6{};
 }
 
 void Vga::loadDefaultDac13() {

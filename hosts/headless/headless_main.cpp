@@ -1,2 +1,58 @@
-// Placeholder until the headless runner lands.
-int main() { return 0; }
+// zandork-headless: the game on emulated time alone, driven by a key script, recorded
+// to screenshots, a WAV and a trace.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless_host.h"
+#include "platform/machine.h"
+#include "shell/program.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    zk::HeadlessOptions options;
+    std::string error;
+    if (!zk::parseHeadlessCommandLine(args, options, &error)) {
+        std::cerr << "zandork-headless: " << error << "\n" << zk::headlessUsage();
+        return 2;
+    }
+    std::vector<zk::ScriptEvent> script;
+    if (!options.inputPath.empty()) {
+        auto loaded = zk::loadKeyScript(options.inputPath, &error);
+        if (!loaded) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+        script = std::move(*loaded);
+    }
+
+    zk::MachineConfig config;
+    config.ega = options.ega;
+    config.directory = options.dataDirectory;
+    config.flipIntervalNs = options.fps > 0 ? 1'000'000'000 / options.fps : 0;
+    zk::Machine machine(config);
+    const std::vector<std::string> gameArgs = options.gameArgs;
+    zk::HeadlessHost host(std::move(options), std::move(script));
+    if (!host.open(&error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    machine.attachHost(&host);
+
+    int exitCode = 0;
+    try {
+        exitCode =
+            zk::runProgram(machine, gameArgs, [&host](zk::Game& game) { host.attachGame(&game); });
+    } catch (const zk::HeadlessStop& stop) {
+        if (!stop.message.empty()) std::cerr << stop.message << "\n";
+        exitCode = stop.exitCode;
+    }
+    host.attachGame(nullptr);  // the game is gone; only the recordings remain
+    machine.attachHost(nullptr);
+    if (!host.finish(machine, &error)) {
+        std::cerr << error << "\n";
+        if (exitCode == 0) exitCode = 1;
+    }
+    return exitCode;
+}

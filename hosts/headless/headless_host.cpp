@@ -1,0 +1,509 @@
+#include "hosts/headless/headless_host.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "hosts/common/png_io.h"
+#include "hosts/common/wav_writer.h"
+#include "platform/costs.h"
+#include "platform/machine.h"
+#include "shell/game.h"
+
+namespace zk {
+
+// ---- the key script -------------------------------------------------------------------
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    KeyCode code;
+};
+
+// The keys the game reads, as a real keyboard sends them: the arrows from the grey
+// block, so each comes with its E0h prefix.
+constexpr NamedKey kNamedKeys[] = {
+    {"up", kExtendedKey | 0x48},
+    {"down", kExtendedKey | 0x50},
+    {"left", kExtendedKey | 0x4B},
+    {"right", kExtendedKey | 0x4D},
+    {"fire", 0x39},
+    {"pause", 0x1C},
+    {"quit", 0x01},
+};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+template <typename T>
+bool parseNumber(std::string_view s, T& value, int base = 10) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool isDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isHex(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+}
+
+// One key name; the fault in words when it is not one.
+std::optional<KeyCode> parseKeyName(std::string_view word, std::string& fault) {
+    const std::string name = lower(word);
+    for (const NamedKey& key : kNamedKeys) {
+        if (name == key.name) return key.code;
+    }
+    if (name.rfind("key:", 0) == 0) {
+        std::string_view hex = std::string_view(name).substr(4);
+        unsigned value = 0;
+        bool extended = false;
+        if (hex.size() == 4 && hex.substr(0, 2) == "e0") {
+            extended = true;
+            hex.remove_prefix(2);
+        }
+        if (hex.size() == 2 && isHex(hex) && parseNumber(hex, value, 16) && value >= 0x01 &&
+            value <= 0x7F) {
+            return static_cast<KeyCode>((extended ? kExtendedKey : 0) | value);
+        }
+        fault = "\"" + std::string(word) +
+                "\" is not a make code (want key:01 to key:7F, or key:E001 to key:E07F)";
+        return std::nullopt;
+    }
+    if (name == "none") {
+        fault = "\"none\" cannot be held together with other keys";
+    } else {
+        fault = "unknown key \"" + std::string(word) +
+                "\" (known: up down left right fire pause quit none key:HEX)";
+    }
+    return std::nullopt;
+}
+
+// The fault in words, or nothing when the line holds an event (or only a comment).
+std::optional<std::string> parseLine(std::string_view text, std::optional<ScriptEvent>& event) {
+    event.reset();
+    if (size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+    text = trim(text);
+    if (text.empty()) return std::nullopt;
+
+    size_t gap = text.find_first_of(" \t");
+    if (gap == std::string_view::npos)
+        return "expected a flip number and keys, as in \"120 up+fire\"";
+    std::string_view moment = text.substr(0, gap);
+    std::string_view keys = trim(text.substr(gap));
+    if (keys.find_first_of(" \t") != std::string_view::npos) {
+        return "keys are joined by '+', without spaces";
+    }
+
+    ScriptEvent e;
+    std::string_view flipText = moment, msText;
+    if (size_t plus = moment.find('+'); plus != std::string_view::npos) {
+        flipText = moment.substr(0, plus);
+        msText = moment.substr(plus + 1);
+        if (!isDigits(msText) || !parseNumber(msText, e.afterMs) || e.afterMs > 1'000'000'000) {
+            return "bad milliseconds \"" + std::string(msText) + "\" after the flip number";
+        }
+    }
+    if (!isDigits(flipText) || !parseNumber(flipText, e.flip) || e.flip > 100'000'000) {
+        return "bad flip number \"" + std::string(flipText) + "\"";
+    }
+
+    if (lower(keys) != "none") {
+        size_t pos = 0;
+        for (;;) {
+            size_t plus = keys.find('+', pos);
+            std::string_view word =
+                keys.substr(pos, plus == std::string_view::npos ? keys.npos : plus - pos);
+            if (word.empty()) return "empty key name in \"" + std::string(keys) + "\"";
+            std::string fault;
+            std::optional<KeyCode> code = parseKeyName(word, fault);
+            if (!code) return fault;
+            e.keys.push_back(*code);
+            if (plus == std::string_view::npos) break;
+            pos = plus + 1;
+        }
+        std::sort(e.keys.begin(), e.keys.end());
+        e.keys.erase(std::unique(e.keys.begin(), e.keys.end()), e.keys.end());
+    }
+    event = std::move(e);
+    return std::nullopt;
+}
+
+void appendScanCode(std::vector<uint8_t>& out, KeyCode key, bool release) {
+    if (key & kExtendedKey) out.push_back(0xE0);
+    out.push_back(static_cast<uint8_t>((key & 0x7F) | (release ? 0x80 : 0)));
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view text,
+                                                       const std::string& name,
+                                                       std::string* error) {
+    std::vector<ScriptEvent> events;
+    int lineNumber = 0;
+    while (!text.empty() || lineNumber == 0) {
+        ++lineNumber;
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+
+        std::optional<ScriptEvent> event;
+        std::optional<std::string> fault = parseLine(line, event);
+        if (!fault && event && !events.empty()) {
+            const ScriptEvent& last = events.back();
+            if (event->flip < last.flip ||
+                (event->flip == last.flip && event->afterMs < last.afterMs)) {
+                fault = "this moment comes before the one on line " + std::to_string(last.line);
+            }
+        }
+        if (fault) {
+            if (error) *error = name + ":" + std::to_string(lineNumber) + ": " + *fault;
+            return std::nullopt;
+        }
+        if (event) {
+            event->line = lineNumber;
+            events.push_back(std::move(*event));
+        }
+    }
+    return events;
+}
+
+std::optional<std::vector<ScriptEvent>> loadKeyScript(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot open the key script";
+        return std::nullopt;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (error) *error = path + ": cannot read the key script";
+        return std::nullopt;
+    }
+    return parseKeyScript(text, path, error);
+}
+
+std::vector<uint8_t> scanCodesForChange(const std::vector<KeyCode>& from,
+                                        const std::vector<KeyCode>& to) {
+    std::vector<uint8_t> codes;
+    for (KeyCode key : from) {
+        if (std::find(to.begin(), to.end(), key) == to.end()) appendScanCode(codes, key, true);
+    }
+    for (KeyCode key : to) {
+        if (std::find(from.begin(), from.end(), key) == from.end())
+            appendScanCode(codes, key, false);
+    }
+    return codes;
+}
+
+// ---- the command line -------------------------------------------------------------------
+
+const char* headlessUsage() {
+    return "usage: zandork-headless [options] [e|v]\n"
+           "  --input FILE        keys held from given moments on (\"FLIP[+MS] KEYS\" lines)\n"
+           "  --flips N           stop after page flip N\n"
+           "  --shot N:FILE.png   the displayed page after flip N, as PNG (repeatable)\n"
+           "  --trace FILE        the game state at every flip, one JSON object a line\n"
+           "  --wav FILE          the speaker, as a 44100 Hz WAV\n"
+           "  --data DIR          where the game's files are (default: current directory)\n"
+           "  --ega               model an EGA instead of a VGA\n"
+           "  --fps N             page flips per second at most (default 35; 0 unpaced)\n";
+}
+
+bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOptions& options,
+                              std::string* error) {
+    auto fail = [&](const std::string& fault) {
+        if (error) *error = fault;
+        return false;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            options.gameArgs.push_back(arg);
+            continue;
+        }
+        std::optional<std::string> inlineValue;
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        if (arg == "--ega") {
+            if (inlineValue) return fail("--ega takes no value");
+            options.ega = true;
+            continue;
+        }
+        static constexpr std::string_view kWithValue[] = {"--input", "--flips", "--shot", "--trace",
+                                                          "--wav",   "--data",  "--fps"};
+        if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
+            return fail("unknown option " + arg);
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return fail(arg + " needs a value");
+        }
+        if (arg == "--input") {
+            options.inputPath = value;
+        } else if (arg == "--trace") {
+            options.tracePath = value;
+        } else if (arg == "--wav") {
+            options.wavPath = value;
+        } else if (arg == "--data") {
+            options.dataDirectory = value;
+        } else if (arg == "--flips") {
+            if (!isDigits(value) || !parseNumber(value, options.maxFlips)) {
+                return fail("--flips wants a flip count, not \"" + value + "\"");
+            }
+        } else if (arg == "--fps") {
+            if (!isDigits(value) || !parseNumber(value, options.fps) || options.fps > 100000) {
+                return fail("--fps wants a rate in flips per second (0 for unpaced), not \"" +
+                            value + "\"");
+            }
+        } else {  // --shot
+            size_t colon = value.find(':');
+            ScreenshotRequest shot;
+            if (colon == std::string::npos || !isDigits(value.substr(0, colon)) ||
+                !parseNumber(std::string_view(value).substr(0, colon), shot.flip) ||
+                colon + 1 == value.size()) {
+                return fail("--shot wants FLIP:FILE.png, not \"" + value + "\"");
+            }
+            shot.path = value.substr(colon + 1);
+            options.shots.push_back(shot);
+        }
+    }
+    std::stable_sort(
+        options.shots.begin(), options.shots.end(),
+        [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.flip < b.flip; });
+    return true;
+}
+
+// ---- the host -----------------------------------------------------------------------------
+
+namespace {
+
+void appendJsonString(std::string& out, std::string_view s) {
+    out += '"';
+    for (char c : s) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            // The game's text is single bytes; anything outside plain ASCII is shown as
+            // the code point of the same number.
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", byte);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string formatMs(int64_t ns) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(ns) / 1e6);
+    return buf;
+}
+
+template <typename P>
+int activeCount(const P& pool) {
+    int n = 0;
+    for (int i = 1; i <= P::kSize; ++i) n += pool.active[static_cast<size_t>(i)] ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> script)
+    : options_(std::move(options)), script_(std::move(script)) {
+    if (!options_.wavPath.empty()) renderer_ = std::make_unique<SpeakerRenderer>(kWavSampleRate);
+}
+
+bool HeadlessHost::open(std::string* error) {
+    if (options_.tracePath.empty()) return true;
+    trace_.open(options_.tracePath, std::ios::binary | std::ios::trunc);
+    if (!trace_) {
+        if (error) *error = options_.tracePath + ": cannot create the trace file";
+        return false;
+    }
+    return true;
+}
+
+void HeadlessHost::drainSpeaker(Machine& machine) {
+    std::vector<SpeakerEvent>& log = machine.pit.speakerLog();
+    if (log.empty()) return;
+    for (const SpeakerEvent& e : log) {
+        if (renderer_) renderer_->addEvent(e);
+        if (trace_.is_open()) speakerSinceFlip_.push_back(e);
+    }
+    log.clear();
+}
+
+bool HeadlessHost::keyChangePending() const {
+    // A change tied to a flip still to come cannot arrive while no flip happens.
+    return nextEvent_ < script_.size() && script_[nextEvent_].flip <= flipCount_;
+}
+
+void HeadlessHost::deliverDueKeys(Machine& machine) {
+    while (keyChangePending()) {
+        const ScriptEvent& e = script_[nextEvent_];
+        const int64_t due = flipTimes_[static_cast<size_t>(e.flip)] + e.afterMs * 1'000'000;
+        if (machine.now() < due) break;
+        for (uint8_t code : scanCodesForChange(held_, e.keys)) machine.keyboard.pushScanCode(code);
+        held_ = e.keys;
+        ++nextEvent_;
+    }
+}
+
+void HeadlessHost::poll(Machine& machine) {
+    drainSpeaker(machine);
+    if (renderer_) renderer_->renderUntil(machine.now(), samples_);
+    deliverDueKeys(machine);
+    if (machine.now() - flipTimes_.back() > kRunawayNs && !keyChangePending()) {
+        throw HeadlessStop{3,
+                           "no page flip for 60 s of emulated time and no key pending; stopping"};
+    }
+}
+
+void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
+    ++flipCount_;
+    flipTimes_.push_back(machine.now());
+    drainSpeaker(machine);
+    if (trace_.is_open()) writeTraceLine(machine);
+    if (options_.maxFlips >= 0 && flipCount_ >= options_.maxFlips) {
+        // A screenshot of this very flip needs the refresh that shows it.
+        bool shotDue =
+            std::any_of(options_.shots.begin(), options_.shots.end(),
+                        [&](const ScreenshotRequest& s) { return s.flip == flipCount_; });
+        if (!shotDue) throw HeadlessStop{0, ""};
+        stopAfterShots_ = true;
+    }
+}
+
+void HeadlessHost::onRefresh(Machine& machine) {
+    takeScreenshots(machine);
+    if (stopAfterShots_) throw HeadlessStop{0, ""};
+}
+
+void HeadlessHost::takeScreenshots(Machine& machine) {
+    auto& shots = options_.shots;  // sorted by flip; taken ones are removed
+    auto end = std::find_if(shots.begin(), shots.end(),
+                            [&](const ScreenshotRequest& s) { return s.flip > flipCount_; });
+    if (end == shots.begin()) return;
+    RgbImage image;
+    image.width = 320;
+    image.height = 200;
+    image.pixels.resize(320 * 200);
+    machine.vga.renderDisplayed(image.pixels.data());
+    for (auto it = shots.begin(); it != end; ++it) {
+        std::string error;
+        if (!writePngRgb(it->path, image, &error)) throw HeadlessStop{1, error};
+    }
+    shots.erase(shots.begin(), end);
+}
+
+void HeadlessHost::writeTraceLine(Machine& machine) {
+    std::string line;
+    line.reserve(512);
+    line += "{\"flip\":" + std::to_string(flipCount_);
+    line += ",\"ms\":" + formatMs(machine.now());
+    if (game_) {
+        const Game& g = *game_;
+        const Counters& c = g.counters;
+        const World& w = g.world;
+        line += ",\"screen\":";
+        appendJsonString(line, g.screen);
+        line += ",\"control\":" + std::to_string(g.keyboard.controlByte);
+        line += ",\"counters\":{\"mission\":" + std::to_string(c.mission);
+        line += ",\"ships\":" + std::to_string(c.ships);
+        line += ",\"credits\":" + std::to_string(c.credits);
+        line += ",\"timePoints\":" + std::to_string(c.timePoints);
+        line += ",\"totalTime\":" + std::to_string(c.totalTime);
+        line += ",\"targetsLeft\":" + std::to_string(c.targetsLeft);
+        line += ",\"frameCount\":" + std::to_string(w.player.tick);
+        line += ",\"messageText\":";
+        appendJsonString(line, c.messageText);
+        line += ",\"messageOn\":" + std::to_string(c.messageOn) + "}";
+        line += ",\"player\":{\"x\":" + std::to_string(w.player.x);
+        line += ",\"y\":" + std::to_string(w.player.y);
+        line += ",\"vx\":" + std::to_string(w.player.vx);
+        line += ",\"vy\":" + std::to_string(w.player.vy) + "}";
+        line += ",\"pools\":{\"playerShots\":" + std::to_string(activeCount(w.playerShots));
+        line += ",\"enemyShots\":" + std::to_string(activeCount(w.enemyShots));
+        line += ",\"enemies\":" + std::to_string(activeCount(w.enemies));
+        line += ",\"explosions\":" + std::to_string(activeCount(w.explosions));
+        line += ",\"pickups\":" + std::to_string(activeCount(w.pickups)) + "}";
+        line += ",\"seed\":" + std::to_string(g.random.seed);
+    }
+    line += ",\"speaker\":[";
+    for (size_t i = 0; i < speakerSinceFlip_.size(); ++i) {
+        const SpeakerEvent& e = speakerSinceFlip_[i];
+        if (i) line += ',';
+        line += '[' + formatMs(e.timeNs) + ',';
+        if (e.on) {
+            char hz[32];
+            std::snprintf(hz, sizeof hz, "%.2f",
+                          static_cast<double>(costs::kPitHz) / static_cast<double>(e.divisor));
+            line += hz;
+        } else {
+            line += '0';
+        }
+        line += ']';
+    }
+    line += "]}\n";
+    speakerSinceFlip_.clear();
+    trace_ << line;
+}
+
+bool HeadlessHost::finish(Machine& machine, std::string* error) {
+    drainSpeaker(machine);
+    bool ok = true;
+    auto fail = [&](const std::string& fault) {
+        if (error && ok) *error = fault;
+        ok = false;
+    };
+    if (trace_.is_open()) {
+        trace_.close();
+        if (!trace_) fail(options_.tracePath + ": cannot write the trace file");
+    }
+    if (renderer_) {
+        renderer_->renderUntil(machine.now(), samples_);
+        std::string wavError;
+        if (!writeWav(options_.wavPath, kWavSampleRate, samples_, &wavError)) fail(wavError);
+    }
+    for (const ScreenshotRequest& shot : options_.shots) {
+        std::cerr << shot.path << ": not written; the run ended at flip " << flipCount_
+                  << ", before flip " << shot.flip << " was shown\n";
+    }
+    return ok;
+}
+
+}  // namespace zk

@@ -1,0 +1,131 @@
+#pragma once
+// The game without a window or a sound card: emulated time only, keys from a script,
+// screenshots to PNG, the speaker to WAV and the state of every frame to a JSON-lines
+// trace. Tests, benchmarks and bug reports run the game this way.
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/audio/speaker_renderer.h"
+#include "platform/host.h"
+#include "platform/pit.h"
+
+namespace zk {
+
+struct Game;
+
+// ---- the key script -------------------------------------------------------------------
+
+// A key as the keyboard sends it: the set-1 make code, with 0xE000 added for the keys
+// that come with an E0h prefix (the grey arrows).
+using KeyCode = uint16_t;
+inline constexpr KeyCode kExtendedKey = 0xE000;
+
+// From its moment on, exactly these keys are held (sorted, no repeats).
+struct ScriptEvent {
+    int flip = 0;         // 0 is the start of the run, before the first flip
+    int64_t afterMs = 0;  // milliseconds of emulated time after that flip
+    std::vector<KeyCode> keys;
+    int line = 0;
+};
+
+// Parses a whole script. Lines read "FLIP[+MS] KEYS" with KEYS being "none" or names
+// joined by '+': up down left right fire pause quit, or key:HEX for a raw make code
+// (two hex digits, or four starting E0 for a prefixed key); '#' starts a comment.
+// Moments must not go back in time from one line to the next. On a bad line returns
+// nothing and sets error to "NAME:LINE: fault".
+std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view text,
+                                                       const std::string& name,
+                                                       std::string* error = nullptr);
+std::optional<std::vector<ScriptEvent>> loadKeyScript(const std::string& path,
+                                                      std::string* error = nullptr);
+
+// The scan codes that take the keyboard from holding `from` to holding `to`: breaks of
+// the keys let go, then makes of the keys pressed, each with its E0h prefix if it has one.
+std::vector<uint8_t> scanCodesForChange(const std::vector<KeyCode>& from,
+                                        const std::vector<KeyCode>& to);
+
+// ---- the command line -------------------------------------------------------------------
+
+struct ScreenshotRequest {
+    int flip = 0;
+    std::string path;
+};
+
+struct HeadlessOptions {
+    std::string inputPath;
+    int maxFlips = -1;  // no limit
+    std::vector<ScreenshotRequest> shots;
+    std::string tracePath;
+    std::string wavPath;
+    std::string dataDirectory = ".";
+    bool ega = false;
+    int fps = 35;                       // 0 runs unpaced
+    std::vector<std::string> gameArgs;  // passed to the game as its own command line
+};
+
+// False (with error set) on an unknown option or a bad value.
+bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOptions& options,
+                              std::string* error);
+const char* headlessUsage();
+
+// ---- the host -----------------------------------------------------------------------------
+
+// Ends a run from inside a host callback, unwinding through the game.
+struct HeadlessStop {
+    int exitCode = 0;
+    std::string message;  // for standard error; empty when the stop is the plan (--flips)
+};
+
+inline constexpr int64_t kRunawayNs = 60'000'000'000;
+inline constexpr int kWavSampleRate = 44100;
+
+class HeadlessHost final : public Host {
+  public:
+    HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> script);
+
+    // Opens the trace; false with error set when it cannot be created.
+    bool open(std::string* error);
+    // The game, while it exists; traces read its state.
+    void attachGame(Game* game) { game_ = game; }
+
+    void onRefresh(Machine& machine) override;
+    void onFlip(Machine& machine, uint16_t start) override;
+    void poll(Machine& machine) override;
+
+    // Takes the last speaker changes, writes the WAV and closes the trace. Reports
+    // screenshots never taken on standard error. False with error set when an output
+    // cannot be written.
+    bool finish(Machine& machine, std::string* error);
+
+    int flips() const { return flipCount_; }
+
+  private:
+    void drainSpeaker(Machine& machine);
+    void deliverDueKeys(Machine& machine);
+    bool keyChangePending() const;
+    void writeTraceLine(Machine& machine);
+    void takeScreenshots(Machine& machine);
+
+    HeadlessOptions options_;
+    std::vector<ScriptEvent> script_;
+    size_t nextEvent_ = 0;
+    std::vector<KeyCode> held_;
+    std::vector<int64_t> flipTimes_{0};  // flip n happened at flipTimes_[n]
+    int flipCount_ = 0;
+    int shotsDueFlip_ = -1;  // the flip whose screenshots the next refresh takes
+    bool stopAfterShots_ = false;
+    Game* game_ = nullptr;
+
+    std::ofstream trace_;
+    std::vector<SpeakerEvent> speakerSinceFlip_;
+    std::unique_ptr<SpeakerRenderer> renderer_;
+    std::vector<int16_t> samples_;
+};
+
+}  // namespace zk

@@ -1,0 +1,114 @@
+#include "shell/program.h"
+
+#include "display/blitter.h"
+#include "display/palette.h"
+#include "display/text.h"
+#include "display/video.h"
+#include "input_sound/keyboard.h"
+#include "input_sound/sound.h"
+#include "shell/game.h"
+#include "shell/system.h"
+
+namespace zk {
+
+namespace {
+
+// Until the title and the missions are in, the program shows what the machine can do:
+// both pages, the framed box, the resident sprites and font when they are there, and
+// the mission tune, until Esc.
+void showcase(Game& game) {
+    Machine& m = game.machine;
+    Dos& dos = m.dos;
+    game.screen = "showcase";
+    bool haveBanks = dos.findFile("blocks.spr") && dos.findFile("ships.spr");
+    bool haveFont = dos.findFile("kravn.fnt").has_value();
+    if (haveBanks) {
+        loadSpriteBank(game, "blocks.spr", game.blocksBank);
+        loadSpriteBank(game, "ships.spr", game.shipsBank);
+    }
+    if (haveFont) loadSmallFont(game, "kravn.fnt");
+
+    setVideoMode(game, 0x0D);
+    game.counters.soundSetting = 3;
+    applySoundSetting(game);
+    game.sound.musicMode = kMusicTuneB;
+
+    int frame = 0;
+    while (game.keyboard.controlByte <= 63) {
+        game.display.drawPage = static_cast<uint16_t>(8000 - game.display.drawPage);
+        clearPlayArea(game, game.display.drawPage);
+        drawFramedBox(game, 4, 10, 31, 139, 7, 1);
+        if (haveBanks) {
+            for (int i = 0; i < 8; ++i) {
+                int16_t x = static_cast<int16_t>(48 + 28 * i);
+                int16_t y = static_cast<int16_t>(40 + ((frame / 4 + i) % 8));
+                game.display.shadowColour = 0;
+                drawSilhouette(game, game.shipsBank, i, static_cast<int16_t>(x + 3),
+                               static_cast<int16_t>(y + 3));
+                drawSprite(game, game.shipsBank, i, x, y);
+            }
+            game.display.shadowColour = 7;
+            for (int i = 0; i < 7; ++i)
+                drawSprite(game, game.blocksBank, i, static_cast<int16_t>(44 + 34 * i), 80);
+        }
+        if (haveFont) {
+            drawShadowText(game, "KRAVENTOLIMUS ZANDORK", 76, 20, 0, 7);
+            drawShadowText(game, "PRESS ESC TO LEAVE", 88, 124, 0, 14);
+        }
+        setDisplayStart(game, game.display.drawPage);
+        waitRetrace(game);
+        ++frame;
+    }
+}
+
+}  // namespace
+
+int runProgram(Machine& machine, const std::vector<std::string>& args,
+               const std::function<void(Game&)>& onGameCreated) {
+    auto game = std::make_unique<Game>(machine);
+    if (onGameCreated) onGameCreated(*game);
+    try {
+        setVideoMode(*game, 0x03);
+        game->display.egaOnly = machine.biosReadDisplayCombination() == 0x1A ? 0 : 1;
+        if (args.size() > 1) {
+            machine.dos.printLine("Invalid number of parameters");
+            machine.dos.exitProgram(0);
+        }
+        if (args.size() == 1) {
+            if (args[0] == "e") {
+                game->display.egaOnly = 1;
+            } else if (args[0] == "v") {
+                game->display.egaOnly = 0;
+            } else {
+                machine.dos.printLine("Invalid parameter");
+                machine.dos.printLine("");
+                machine.dos.printLine("Supported: v - VGA / MCGA 16 / 256 colors");
+                machine.dos.printLine("           e - EGA 16 colors");
+                machine.dos.exitProgram(0);
+            }
+        }
+        installKeyboard(*game);
+        game->keyboard.controlByte = 0;
+        installTimer(*game);
+        game->sound.musicOn = 0;
+        game->sound.musicMode = kMusicSilence;
+        game->counters.soundSetting = 1;
+        applySoundSetting(*game);
+        machine.dos.printLine("WAIT A MONENT ...");
+        game->display.drawPage = 0;
+        game->display.shadowColour = 7;
+        silence(*game);
+        setTimerDivisor(*game, 38400);
+
+        showcase(*game);
+
+        restoreSystem(*game);
+        machine.dos.printLine("THANKS FOR PLAYING \"KRAVENTOLIMUS ZANDORK\" !!!");
+        machine.delayMs(1000);
+        machine.dos.exitProgram(0);
+    } catch (const ProgramExit& exit) {
+        return exit.code;
+    }
+}
+
+}  // namespace zk

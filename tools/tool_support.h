@@ -1,0 +1,46 @@
+#pragma once
+// What the data subcommands share: whole files in and out, and a game of our own to
+// run the game's readers and drawing routines on, with its stops turned into messages.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "shell/game.h"
+
+namespace zk::tools {
+
+// The whole file, or nullopt (and *fault says why) when it cannot be read.
+std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& path,
+                                              std::string* fault);
+// Writes the whole file by way of a temporary file, so that a failed run never leaves
+// half a data file behind. False (and *fault says why) when it failed.
+bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                std::string* fault);
+bool writeText(const std::filesystem::path& path, const std::string& text, std::string* fault);
+
+// Prints "zandork-data COMMAND: message" to standard error and returns exit code 1.
+int fail(const std::string& command, const std::string& message);
+// Checks the number of arguments; prints the usage line when it is wrong.
+bool checkArgs(const std::string& command, const std::vector<std::string>& args, size_t least,
+               size_t most, const std::string& usage);
+
+// A machine in the 16-colour mode with a game on it, as the game has them after
+// start-up, so that its own readers and drawing routines can be run on our files.
+struct GameRig {
+    explicit GameRig(const std::filesystem::path& directory = ".");
+    std::unique_ptr<Machine> machine;
+    std::unique_ptr<Game> game;
+    std::vector<std::string> printed;
+
+    // Runs step; when the game stops on a fault, returns what it printed (or a plain
+    // note when it printed nothing), else nullopt.
+    std::optional<std::string> run(const std::function<void()>& step);
+};
+
+}  // namespace zk::tools
