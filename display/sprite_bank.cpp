@@ -18,6 +18,8 @@ void putWord(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
+std::string bytesText(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 // 2 + 5*h*w: the header bytes, the mask and the four colour planes.
 size_t recordSize(size_t height, size_t width) { return 2 + 5 * height * width; }
 
@@ -27,7 +29,7 @@ std::string checkRecord(const SpriteBank& bank, int index) {
     const size_t size = bank.dataSize;
     if (at + 2 > size)
         return name + ": offset " + std::to_string(at) + " lies outside the data area of " +
-               std::to_string(size) + " bytes";
+               bytesText(size);
     const uint8_t height = bank.data[at];
     const uint8_t width = bank.data[at + 1];
     if (height == 0) return name + ": height 0";
@@ -36,9 +38,9 @@ std::string checkRecord(const SpriteBank& bank, int index) {
                std::to_string(kMaxSpriteWidth);
     const size_t end = at + recordSize(height, width);
     if (end > size)
-        return name + ": record of " + std::to_string(height) + " x " + std::to_string(width) +
-               " bytes at offset " + std::to_string(at) + " runs " + std::to_string(end - size) +
-               " bytes past the data area of " + std::to_string(size) + " bytes";
+        return name + ": record of " + std::to_string(height) + " rows of " + bytesText(width) +
+               " at offset " + std::to_string(at) + " runs " + bytesText(end - size) +
+               " past the data area of " + bytesText(size);
     return {};
 }
 
@@ -63,8 +65,7 @@ SpriteRecord SpriteBank::record(int index) const {
 std::string parseSpriteBank(std::span<const uint8_t> bytes, SpriteBank& bank) {
     bank = SpriteBank{};
     if (bytes.size() < 4)
-        return "file of " + std::to_string(bytes.size()) +
-               " bytes is shorter than its 4-byte header";
+        return "file of " + bytesText(bytes.size()) + " is shorter than its 4-byte header";
     const uint16_t count = wordAt(bytes, 0);
     const uint16_t dataSize = wordAt(bytes, 2);
     if (count > kMaxSprites)
@@ -72,15 +73,15 @@ std::string parseSpriteBank(std::span<const uint8_t> bytes, SpriteBank& bank) {
                std::to_string(kMaxSprites) + " are allowed";
     const size_t dataStart = 4 + 2 * static_cast<size_t>(count);
     if (bytes.size() < dataStart)
-        return "file of " + std::to_string(bytes.size()) + " bytes is shorter than its header of " +
-               std::to_string(dataStart) + " bytes (" + std::to_string(count) + " sprites)";
+        return "file of " + bytesText(bytes.size()) + " is shorter than its header of " +
+               bytesText(dataStart) + " (" + std::to_string(count) + " sprites)";
     const size_t dataBytes = bytes.size() - dataStart;
     if (dataBytes < dataSize)
-        return "data area has " + std::to_string(dataBytes) + " bytes, the header says " +
+        return "data area has " + bytesText(dataBytes) + ", the header says " +
                std::to_string(dataSize);
     if (dataBytes > dataSize)
-        return std::to_string(dataBytes - dataSize) + " bytes follow the data area of " +
-               std::to_string(dataSize) + " bytes";
+        return bytesText(dataBytes - dataSize) + " after the data area of " +
+               bytesText(dataSize);
 
     SpriteBank parsed;
     parsed.spriteCount = count;

@@ -28,8 +28,7 @@ int16_t findTag(const Game& game, const char (&tag)[5]);
 uint32_t readBigEndian(const Game& game, uint16_t position, int n);
 // Unpacks count source bytes; returns the bytes written, or 0 when the source ends
 // inside a run. Never writes more than capacity bytes.
-uint16_t unpackByteRun1(const uint8_t* source, size_t count, uint8_t* destination,
-                        size_t capacity);
+uint16_t unpackByteRun1(const uint8_t* source, size_t count, uint8_t* destination, size_t capacity);
 // The number of bytes count source bytes unpack to, up to where the source ends or
 // ends inside a run: lets a caller refuse a body too big for its buffer before
 // anything is written.

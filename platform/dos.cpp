@@ -26,7 +26,7 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-Dos::Dos(TimeSink& time, std::filesystem::path directory)
+Dos::Dos(Clock& time, std::filesystem::path directory)
     : time_(time), directory_(std::move(directory)) {}
 
 std::optional<std::filesystem::path> Dos::findFile(const std::string& name) const {

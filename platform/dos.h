@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/time_sink.h"
+#include "platform/clock.h"
 
 namespace zk {
 
@@ -23,7 +23,7 @@ struct ProgramExit {
 
 class Dos {
 public:
-    Dos(TimeSink& time, std::filesystem::path directory);
+    Dos(Clock& time, std::filesystem::path directory);
 
     // Returns a handle, or -1 when there is no such file (or the name is not a bare
     // name: the game never reaches outside its directory).
@@ -61,7 +61,7 @@ private:
     OpenFile* file(int handle);
     const OpenFile* file(int handle) const;
 
-    TimeSink& time_;
+    Clock& time_;
     std::filesystem::path directory_;
     std::map<int, OpenFile> files_;
     int nextHandle_ = 5;  // 0-4 belong to the standard devices

@@ -24,19 +24,19 @@ uint8_t asciiOf(uint8_t scan) {
 }  // namespace
 
 Machine::Machine(MachineConfig config)
-    : vga(*this, config.ega), pit(*this), dos(*this, config.directory), config_(std::move(config)) {
+    : clock(*this),
+      vga(clock, config.ega),
+      pit(clock),
+      dos(clock, config.directory),
+      config_(std::move(config)) {
     vectors_[0x08] = {kBiosTimerAddress, [this] { biosTimerHandler(); }};
     vectors_[0x09] = {kBiosKeyboardAddress, [this] { biosKeyboardHandler(); }};
     vga.onStartAddressWritten = [this](uint16_t start) { onStartAddressWritten(start); };
     nextTick_ = pit.tickPeriodNs();
     nextRefresh_ = vga.refreshPeriodNs();
     nextPoll_ = costs::kHostPollNs;
+    clock.setNextEvent(std::min({nextTick_, nextRefresh_, nextPoll_}));
     vga.biosSetMode(0x03);
-}
-
-void Machine::spend(int64_t ns) {
-    now_ += ns;
-    serviceEvents();
 }
 
 void Machine::serviceEvents() {
@@ -44,7 +44,7 @@ void Machine::serviceEvents() {
     servicing_ = true;
     for (;;) {
         int64_t next = std::min({nextTick_, nextRefresh_, nextPoll_});
-        if (next > now_) break;
+        if (next > clock.now()) break;
         if (next == nextTick_) {
             irq0Pending_ = true;
             pit.takeChannel0Reload();
@@ -61,6 +61,15 @@ void Machine::serviceEvents() {
     servicing_ = false;
     if (keyboard.loadNext()) irq1Pending_ = true;
     deliverPending();
+    scheduleNext();
+}
+
+void Machine::scheduleNext() {
+    int64_t next = std::min({nextTick_, nextRefresh_, nextPoll_});
+    // Something still waiting to be delivered is looked at again at the next access.
+    bool waiting = keyboard.hasIncoming() || irq0Pending_ || irq1Pending_;
+    if (waiting && interruptFlag_ && !inHandler_) next = clock.now();
+    clock.setNextEvent(next);
 }
 
 void Machine::deliverPending() {
@@ -80,7 +89,7 @@ void Machine::deliver(uint8_t n) {
     inHandler_ = true;
     bool savedFlag = interruptFlag_;
     interruptFlag_ = false;  // the CPU clears IF on the way in
-    now_ += costs::kInterruptEntryNs;
+    clock.advanceTo(clock.now() + costs::kInterruptEntryNs);
     InterruptVector v = vectors_[n];  // a handler may replace its own vector
     if (v.handler) v.handler();
     interruptFlag_ = savedFlag;  // IRET
@@ -89,18 +98,18 @@ void Machine::deliver(uint8_t n) {
 
 void Machine::delayMs(uint32_t ms) {
     // Step through the wait so every tick and poll inside it is serviced on time.
-    int64_t end = now_ + static_cast<int64_t>(ms) * 1'000'000;
-    while (now_ < end) spend(std::min<int64_t>(end - now_, costs::kHostPollNs));
+    int64_t end = clock.now() + static_cast<int64_t>(ms) * 1'000'000;
+    while (clock.now() < end) spend(std::min<int64_t>(end - clock.now(), costs::kHostPollNs));
 }
 
 void Machine::disableInterrupts() {
-    now_ += costs::kInterruptFlagNs;
     interruptFlag_ = false;
+    clock.spend(costs::kInterruptFlagNs);
 }
 
 void Machine::enableInterrupts() {
     interruptFlag_ = true;
-    spend(costs::kInterruptFlagNs);
+    spend(costs::kInterruptFlagNs);  // whatever waited for this is delivered now
 }
 
 InterruptVector Machine::getVector(uint8_t n) {
@@ -114,14 +123,14 @@ void Machine::setVector(uint8_t n, InterruptVector vector) {
 }
 
 void Machine::endOfInterrupt(uint8_t command) {
-    notePortAccess();
-    now_ += costs::kPortNs;
+    clock.notePortAccess();
+    clock.advanceTo(clock.now() + costs::kPortNs);
     if (command == 0x20) ++eoiCount_;
 }
 
 uint8_t Machine::readKeyboardData() {
-    notePortAccess();
-    now_ += costs::kPortNs;
+    clock.notePortAccess();
+    clock.advanceTo(clock.now() + costs::kPortNs);
     return keyboard.readData();
 }
 
@@ -171,15 +180,13 @@ void Machine::onStartAddressWritten(uint16_t start) {
     // Frame pacing for modern machines: a page stays up at least the configured time.
     if (config_.flipIntervalNs > 0 && lastFlip_ >= 0) {
         int64_t due = lastFlip_ + config_.flipIntervalNs;
-        if (now_ < due) {
-            // Wait in steps so ticks and polls fall where they belong.
-            while (now_ < due) {
-                now_ = std::min(due, now_ + costs::kHostPollNs);
-                serviceEvents();
-            }
+        // Wait in steps so ticks and polls fall where they belong.
+        while (clock.now() < due) {
+            clock.advanceTo(std::min(due, clock.now() + costs::kHostPollNs));
+            serviceEvents();
         }
     }
-    lastFlip_ = now_;
+    lastFlip_ = clock.now();
     if (host_) host_->onFlip(*this, start);
 }
 

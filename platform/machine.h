@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard_controller.h"
 #include "platform/pit.h"
-#include "platform/time_sink.h"
 #include "platform/vga.h"
 
 namespace zk {
@@ -25,17 +25,20 @@ struct MachineConfig {
     int64_t flipIntervalNs = 0;
 };
 
-class Machine final : public TimeSink {
+class Machine final : private Clock::Owner {
 public:
     explicit Machine(MachineConfig config = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     // --- time -----------------------------------------------------------------
-    void spend(int64_t ns) override;
-    int64_t now() const override { return now_; }
-    void notePortAccess() override { ++portAccesses_; }
-    uint64_t portAccesses() const { return portAccesses_; }
+    // Lets time pass and services whatever falls due, keys included.
+    void spend(int64_t ns) {
+        clock.serviceSoon();
+        clock.spend(ns);
+    }
+    int64_t now() const { return clock.now(); }
+    uint64_t portAccesses() const { return clock.portAccesses(); }
     void delayMs(uint32_t ms);  // the busy wait of the runtime library
     void attachHost(Host* host) { host_ = host; }
     Host* host() const { return host_; }
@@ -66,14 +69,16 @@ public:
     bool biosKeyWaiting();
     uint16_t biosReadKey();  // waits for a key
 
+    Clock clock;
     Vga vga;
     Pit pit;
     KeyboardController keyboard;
     Dos dos;
 
 private:
-    void serviceEvents();
+    void serviceEvents() override;
     void deliverPending();
+    void scheduleNext();
     void deliver(uint8_t vector);
     void biosTimerHandler();
     void biosKeyboardHandler();
@@ -81,12 +86,10 @@ private:
 
     MachineConfig config_;
     Host* host_ = nullptr;
-    int64_t now_ = 0;
     int64_t nextTick_ = 0;
     int64_t nextRefresh_ = 0;
     int64_t nextPoll_ = 0;
     int64_t lastFlip_ = -1;
-    uint64_t portAccesses_ = 0;
     bool interruptFlag_ = true;
     bool inHandler_ = false;
     bool servicing_ = false;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/time_sink.h"
+#include "platform/clock.h"
 
 namespace zk {
 
@@ -18,7 +18,7 @@ struct SpeakerEvent {
 
 class Pit {
 public:
-    explicit Pit(TimeSink& time) : time_(time) {}
+    explicit Pit(Clock& time) : time_(time) {}
 
     void writeControl(uint8_t value);     // port 43h
     void writeData(int channel, uint8_t value);  // ports 40h..42h
@@ -45,7 +45,7 @@ public:
 private:
     void recordSpeaker();
 
-    TimeSink& time_;
+    Clock& time_;
     uint32_t divisor0_ = 65536;
     uint32_t divisor2_ = 65536;
     uint8_t mode2_ = 0;

@@ -33,11 +33,32 @@ uint32_t toRgb8(Rgb6 c) {
 
 }  // namespace
 
-Vga::Vga(TimeSink& time, bool ega)
-    : time_(time), ega_(ega), planes_(4 * kPlaneSize), linear_(kPlaneSize) {
+Vga::Vga(Clock& time, bool ega)
+    : time_(time), ega_(ega), memory_(kPlaneSize), linear_(kPlaneSize) {
     gc_[gc::kColorDontCare] = 0x0F;
     gc_[gc::kBitMask] = 0xFF;
     for (int i = 0; i < 16; ++i) attribute_[i] = static_cast<uint8_t>(i);
+    updateDerived();
+}
+
+namespace {
+
+// Bit p of a register becomes byte p of a word: FFh where the bit is set.
+uint32_t spread(uint8_t nibble) {
+    uint32_t w = 0;
+    for (int p = 0; p < 4; ++p)
+        if ((nibble >> p) & 1) w |= 0xFFu << (8 * p);
+    return w;
+}
+
+}  // namespace
+
+void Vga::updateDerived() {
+    mapMask32_ = spread(mapMask_);
+    setReset32_ = spread(gc_[gc::kSetReset]);
+    enableSetReset32_ = spread(gc_[gc::kEnableSetReset]);
+    colorCompare32_ = spread(gc_[gc::kColorCompare]);
+    colorDontCare32_ = spread(gc_[gc::kColorDontCare]);
 }
 
 int64_t Vga::refreshPeriodNs() const { return ega_ ? costs::kEgaRefreshNs : costs::kVgaRefreshNs; }
@@ -47,7 +68,10 @@ void Vga::sequencerWrite(uint8_t index, uint8_t value) {
     time_.notePortAccess();
     time_.spend(costs::kPortNs);
     seqIndex_ = index;
-    if (index == 2) mapMask_ = value & 0x0F;
+    if (index == 2) {
+        mapMask_ = value & 0x0F;
+        mapMask32_ = spread(mapMask_);
+    }
 }
 
 void Vga::sequencerSelect(uint8_t index) {
@@ -59,7 +83,10 @@ void Vga::sequencerSelect(uint8_t index) {
 void Vga::sequencerData(uint8_t value) {
     time_.notePortAccess();
     time_.spend(costs::kPortNs);
-    if (seqIndex_ == 2) mapMask_ = value & 0x0F;
+    if (seqIndex_ == 2) {
+        mapMask_ = value & 0x0F;
+        mapMask32_ = spread(mapMask_);
+    }
 }
 
 void Vga::gcWrite(uint8_t index, uint8_t value) {
@@ -67,6 +94,7 @@ void Vga::gcWrite(uint8_t index, uint8_t value) {
     time_.spend(costs::kPortNs);
     gcIndex_ = index & 15;
     gc_[gcIndex_] = value;
+    updateDerived();
 }
 
 void Vga::gcSelect(uint8_t index) {
@@ -79,6 +107,7 @@ void Vga::gcData(uint8_t value) {
     time_.notePortAccess();
     time_.spend(costs::kPortNs);
     gc_[gcIndex_] = value;
+    updateDerived();
 }
 
 void Vga::crtcWrite(uint8_t index, uint8_t value) {
@@ -125,71 +154,50 @@ void Vga::dacWriteData(uint8_t value) {
     }
 }
 
-uint8_t Vga::read(uint16_t offset) {
-    time_.spend(costs::kVideoByteNs);
-    if (mode_ == VideoMode::Linear256) return linear_[offset];
-    for (int p = 0; p < 4; ++p) latch_[p] = planes_[planeIndex(p, offset)];
-    if (gc_[gc::kMode] & 0x08) {
-        // Read mode 1: colour compare over the planes that are not "don't care".
-        uint8_t result = 0xFF;
-        for (int p = 0; p < 4; ++p) {
-            if (!((gc_[gc::kColorDontCare] >> p) & 1)) continue;
-            uint8_t want = ((gc_[gc::kColorCompare] >> p) & 1) ? 0xFF : 0x00;
-            result &= static_cast<uint8_t>(~(latch_[p] ^ want));
-        }
-        return result;
-    }
-    return latch_[gc_[gc::kReadMapSelect] & 3];
-}
-
-void Vga::write(uint16_t offset, uint8_t value) {
-    time_.spend(costs::kVideoByteNs);
-    if (mode_ == VideoMode::Linear256) {
-        linear_[offset] = value;
-        return;
-    }
-    applyWrite(offset, value);
+uint8_t Vga::readCompare() const {
+    // Read mode 1: a pixel reads 1 where every compared plane matches its colour
+    // compare bit.
+    uint32_t differ = (latch_ ^ colorCompare32_) & colorDontCare32_;
+    uint32_t any = differ | (differ >> 16);
+    any |= any >> 8;
+    return static_cast<uint8_t>(~any);
 }
 
 void Vga::applyWrite(uint16_t offset, uint8_t value) {
-    uint8_t writeMode = gc_[gc::kMode] & 3;
-    uint8_t rotated = rotateRight(value, gc_[gc::kDataRotate] & 7);
-    uint8_t function = (gc_[gc::kDataRotate] >> 3) & 3;
-    uint8_t mask = gc_[gc::kBitMask];
-    for (int p = 0; p < 4; ++p) {
-        if (!((mapMask_ >> p) & 1)) continue;
-        uint8_t latch = latch_[p];
-        uint8_t out;
-        if (writeMode == 1) {
-            out = latch;
-        } else {
-            uint8_t d;
-            if (writeMode == 2) {
-                d = ((value >> p) & 1) ? 0xFF : 0x00;
-            } else if ((gc_[gc::kEnableSetReset] >> p) & 1) {
-                d = ((gc_[gc::kSetReset] >> p) & 1) ? 0xFF : 0x00;
+    uint32_t out;
+    switch (gc_[gc::kMode] & 3) {
+        case 1:  // every enabled plane gets its latch
+            out = latch_;
+            break;
+        default: {
+            uint32_t d;
+            if ((gc_[gc::kMode] & 3) == 2) {
+                d = spread(value & 0x0F);
             } else {
-                d = rotated;
+                uint32_t rotated = rotateRight(value, gc_[gc::kDataRotate] & 7) * 0x01010101u;
+                d = (rotated & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
             }
-            switch (function) {
-                case 1: d &= latch; break;
-                case 2: d |= latch; break;
-                case 3: d ^= latch; break;
+            switch ((gc_[gc::kDataRotate] >> 3) & 3) {
+                case 1: d &= latch_; break;
+                case 2: d |= latch_; break;
+                case 3: d ^= latch_; break;
                 default: break;
             }
-            out = static_cast<uint8_t>((d & mask) | (latch & ~mask));
+            uint32_t mask = gc_[gc::kBitMask] * 0x01010101u;
+            out = (d & mask) | (latch_ & ~mask);
+            break;
         }
-        planes_[planeIndex(p, offset)] = out;
     }
+    memory_[offset] = (memory_[offset] & ~mapMask32_) | (out & mapMask32_);
 }
 
 void Vga::biosSetMode(uint8_t mode) {
     time_.spend(costs::kServiceCallNs);
     mode_ = static_cast<VideoMode>(mode);
     if (mode != 0x03 && mode != 0x0D && mode != 0x13) mode_ = VideoMode::Text;
-    std::fill(planes_.begin(), planes_.end(), 0);
+    std::fill(memory_.begin(), memory_.end(), 0u);
     std::fill(linear_.begin(), linear_.end(), 0);
-    latch_ = {};
+    latch_ = 0;
     gc_ = {};
     gc_[gc::kMisc] = 0x05;
     gc_[gc::kColorDontCare] = 0x0F;
@@ -199,6 +207,7 @@ void Vga::biosSetMode(uint8_t mode) {
     seqIndex_ = 0;
     crtcStart_ = 0;
     displayedStart_ = 0;
+    updateDerived();
     if (mode_ == VideoMode::Linear256) {
         for (int i = 0; i < 16; ++i) attribute_[i] = static_cast<uint8_t>(i);
         if (!ega_) loadDefaultDac13();
@@ -252,11 +261,10 @@ void Vga::loadDefaultDac13() {
 }
 
 int Vga::pixel(uint16_t start, int x, int y) const {
-    uint16_t off = static_cast<uint16_t>(start + 40 * y + (x >> 3));
+    uint32_t w = memory_[static_cast<uint16_t>(start + 40 * y + (x >> 3))];
     int bit = 7 - (x & 7);
-    int c = 0;
-    for (int p = 0; p < 4; ++p) c |= ((planes_[planeIndex(p, off)] >> bit) & 1) << p;
-    return c;
+    return static_cast<int>(((w >> bit) & 1) | ((w >> (bit + 7)) & 2) | ((w >> (bit + 14)) & 4) |
+                            ((w >> (bit + 21)) & 8));
 }
 
 Rgb6 Vga::colourOfAttribute(uint8_t attr) const {
@@ -278,18 +286,22 @@ void Vga::renderDisplayed(uint32_t* out) const {
     }
     std::array<uint32_t, 16> lut{};
     for (int i = 0; i < 16; ++i) lut[i] = toRgb8(colourOfAttribute(static_cast<uint8_t>(i)));
+    // spreadBits[b]: byte i is bit 7 - i of b, so four planes combine into eight
+    // 4-bit pixels at once.
+    static constexpr auto spreadBits = [] {
+        std::array<uint64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i) t[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+        return t;
+    }();
     for (int y = 0; y < 200; ++y) {
         uint16_t row = static_cast<uint16_t>(displayedStart_ + 40 * y);
         uint32_t* dst = out + 320 * y;
         for (int bx = 0; bx < 40; ++bx) {
-            uint16_t off = static_cast<uint16_t>(row + bx);
-            uint8_t p0 = planes_[off], p1 = planes_[kPlaneSize + off];
-            uint8_t p2 = planes_[2 * kPlaneSize + off], p3 = planes_[3 * kPlaneSize + off];
-            for (int bit = 7; bit >= 0; --bit) {
-                int c = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
-                        (((p3 >> bit) & 1) << 3);
-                *dst++ = lut[c];
-            }
+            uint32_t w = memory_[static_cast<uint16_t>(row + bx)];
+            uint64_t pixels = spreadBits[w & 0xFF] | (spreadBits[(w >> 8) & 0xFF] << 1) |
+                              (spreadBits[(w >> 16) & 0xFF] << 2) | (spreadBits[w >> 24] << 3);
+            for (int i = 0; i < 8; ++i) *dst++ = lut[(pixels >> (8 * i)) & 0x0F];
         }
     }
 }

@@ -9,7 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/time_sink.h"
+#include "platform/clock.h"
+#include "platform/costs.h"
 
 namespace zk {
 
@@ -30,7 +31,7 @@ class Vga {
 public:
     static constexpr int kPlaneSize = 65536;
 
-    Vga(TimeSink& time, bool ega);
+    Vga(Clock& time, bool ega);
 
     bool isEga() const { return ega_; }
 
@@ -63,8 +64,24 @@ public:
     void dacWriteData(uint8_t value);
 
     // --- display memory (segment A000h) --------------------------------------
-    uint8_t read(uint16_t offset);
-    void write(uint16_t offset, uint8_t value);
+    // Inline: these run for every byte the game draws.
+    uint8_t read(uint16_t offset) {
+        time_.spend(costs::kVideoByteNs);
+        if (mode_ == VideoMode::Linear256) return linear_[offset];
+        latch_ = memory_[offset];
+        if (gc_[gc::kMode] & 0x08) return readCompare();
+        return static_cast<uint8_t>(latch_ >> (8 * (gc_[gc::kReadMapSelect] & 3)));
+    }
+    void write(uint16_t offset, uint8_t value) {
+        time_.spend(costs::kVideoByteNs);
+        if (mode_ == VideoMode::Linear256) {
+            linear_[offset] = value;
+        } else if ((gc_[gc::kMode] & 3) == 1) {  // every enabled plane gets its latch
+            memory_[offset] = (memory_[offset] & ~mapMask32_) | (latch_ & mapMask32_);
+        } else {
+            applyWrite(offset, value);
+        }
+    }
 
     // --- BIOS video services (interrupt 10h) --------------------------------
     void biosSetMode(uint8_t mode);
@@ -83,13 +100,21 @@ public:
     uint8_t gcRegister(uint8_t index) const { return gc_[index & 15]; }
     uint8_t gcIndex() const { return gcIndex_; }
     uint8_t sequencerIndex() const { return seqIndex_; }
-    std::array<uint8_t, 4> latches() const { return latch_; }
+    std::array<uint8_t, 4> latches() const {
+        return {static_cast<uint8_t>(latch_), static_cast<uint8_t>(latch_ >> 8),
+                static_cast<uint8_t>(latch_ >> 16), static_cast<uint8_t>(latch_ >> 24)};
+    }
     uint16_t crtcStart() const { return crtcStart_; }
     uint16_t displayedStart() const { return displayedStart_; }
     uint8_t attribute(int reg) const { return attribute_[reg & 15]; }
     Rgb6 dac(int index) const { return dac_[index & 255]; }
-    uint8_t planeByte(int plane, uint16_t offset) const { return planes_[planeIndex(plane, offset)]; }
-    void pokePlane(int plane, uint16_t offset, uint8_t v) { planes_[planeIndex(plane, offset)] = v; }
+    uint8_t planeByte(int plane, uint16_t offset) const {
+        return static_cast<uint8_t>(memory_[offset] >> (8 * (plane & 3)));
+    }
+    void pokePlane(int plane, uint16_t offset, uint8_t v) {
+        int shift = 8 * (plane & 3);
+        memory_[offset] = (memory_[offset] & ~(0xFFu << shift)) | (static_cast<uint32_t>(v) << shift);
+    }
     uint8_t linearByte(uint16_t offset) const { return linear_[offset]; }
     int pixel(uint16_t start, int x, int y) const;  // 4-bit colour in the planar mode
     // Colour a 4-bit pixel shows as, through the attribute registers and the DAC
@@ -99,19 +124,26 @@ public:
     void renderDisplayed(uint32_t* out) const;
 
 private:
-    static size_t planeIndex(int plane, uint16_t offset) {
-        return static_cast<size_t>(plane & 3) * kPlaneSize + offset;
-    }
     void applyWrite(uint16_t offset, uint8_t value);
+    uint8_t readCompare() const;
+    void updateDerived();
     void loadDefaultDac13();
     void loadDefaultDacEga();
 
-    TimeSink& time_;
+    Clock& time_;
     bool ega_;
     VideoMode mode_ = VideoMode::Text;
-    std::vector<uint8_t> planes_;  // 4 planes of kPlaneSize, one after the other
+    // The four planes side by side: byte p of memory_[offset] is plane p's byte, so the
+    // latches load and store as one word.
+    std::vector<uint32_t> memory_;
     std::vector<uint8_t> linear_;
-    std::array<uint8_t, 4> latch_{};
+    uint32_t latch_ = 0;
+    // Register values spread to one byte per plane, kept in step with the registers.
+    uint32_t mapMask32_ = 0xFFFFFFFF;
+    uint32_t setReset32_ = 0;
+    uint32_t enableSetReset32_ = 0;
+    uint32_t colorCompare32_ = 0;
+    uint32_t colorDontCare32_ = 0xFFFFFFFF;
     uint8_t mapMask_ = 0x0F;
     uint8_t seqIndex_ = 0;
     std::array<uint8_t, 16> gc_{};

@@ -1,6 +1,8 @@
 // The picture reader: ByteRun1, the tag search, pictures landing plane by plane at
 // drawPage, colour maps, and the stops on files it cannot use.
 
+#include "images/ilbm.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "images/ilbm.h"
 #include "test_support.h"
 
 namespace zk {
@@ -57,25 +58,26 @@ Bytes packByteRun1(const Bytes& in) {
         size_t start = i;
         while (i < in.size() && i - start < 128 && runAt(i) < 3) ++i;
         out.push_back(static_cast<uint8_t>(i - start - 1));
-        out.insert(out.end(), in.begin() + static_cast<long>(start), in.begin() + static_cast<long>(i));
+        out.insert(out.end(), in.begin() + static_cast<long>(start),
+                   in.begin() + static_cast<long>(i));
     }
     return out;
 }
 
 struct IlbmParts {
     uint8_t compression = 1;
-    Bytes body;                              // as stored in the file
-    std::optional<uint32_t> bodyLength;      // the length field, when not body.size()
-    std::optional<Bytes> colourMap;          // a CMAP chunk before the body
-    Bytes beforeBody;                        // raw bytes between the header and the body
+    Bytes body;                          // as stored in the file
+    std::optional<uint32_t> bodyLength;  // the length field, when not body.size()
+    std::optional<Bytes> colourMap;      // a CMAP chunk before the body
+    Bytes beforeBody;                    // raw bytes between the header and the body
 };
 
 // A 320x200, 4-plane picture file in the layout our toolchain writes.
 Bytes makeIlbm(const IlbmParts& parts) {
     Bytes form;
     appendTag(form, "ILBM");
-    Bytes header = {0x01, 0x40, 0x00, 0xC8, 0, 0, 0, 0, 4, 0, parts.compression, 0,
-                    0,    0,    10,   11,   0x01, 0x40, 0x00, 0xC8};
+    Bytes header = {0x01, 0x40, 0x00, 0xC8, 0,  0,    0,    0,    4,   0, parts.compression,
+                    0,    0,    0,    10,   11, 0x01, 0x40, 0x00, 0xC8};
     appendChunk(form, "BMHD", header);
     if (parts.colourMap) appendChunk(form, "CMAP", *parts.colourMap);
     form.insert(form.end(), parts.beforeBody.begin(), parts.beforeBody.end());
@@ -128,7 +130,8 @@ TEST(ByteRun1, UnpacksEveryKindOfControlByte) {
         {"80h repeats 129 times", {0x80, 0x55}, Bytes(129, 0x55), 129},
         {"FFh repeats twice", {0xFF, 0x55}, Bytes(2, 0x55), 2},
         {"00h copies one literal", {0x00, 0x55}, {0x55}, 1},
-        {"7Fh copies 128 literals", [] {
+        {"7Fh copies 128 literals",
+         [] {
              Bytes b{0x7F};
              for (int i = 0; i < 128; ++i) b.push_back(static_cast<uint8_t>(i));
              return b;
@@ -148,16 +151,19 @@ TEST(ByteRun1, UnpacksEveryKindOfControlByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes out(200, 0xEE);
-        EXPECT_EQ(unpackByteRun1(c.source.data(), c.source.size(), out.data(), out.size()), c.result);
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(c.expected.size())), c.expected);
+        EXPECT_EQ(unpackByteRun1(c.source.data(), c.source.size(), out.data(), out.size()),
+                  c.result);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(c.expected.size())),
+                  c.expected);
         // A truncated literal run copies none of its bytes.
         EXPECT_EQ(out[c.expected.size()], 0xEE);
     }
 }
 
 TEST(ByteRun1, NeverWritesPastItsCapacity) {
-    const Bytes sources[] = {{0x80, 0x55}, {0x7F, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C,
-                                            0x5D, 0x5E, 0x5F, 0x60}};
+    const Bytes sources[] = {
+        {0x80, 0x55},
+        {0x7F, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F, 0x60}};
     for (Bytes source : sources) {
         source.resize(source[0] == 0x7F ? 129 : 2, 0x61);
         Bytes out(16, 0xEE);
@@ -210,7 +216,8 @@ void markPagesAndBeyond(Vga& vga) {
 void expectPagesAndBeyondUntouched(const Vga& vga) {
     for (int p = 0; p < 4; ++p) {
         for (uint32_t o = 0; o < 16000; ++o)
-            ASSERT_EQ(vga.planeByte(p, static_cast<uint16_t>(o)), static_cast<uint8_t>(o * 3 + p)) << o;
+            ASSERT_EQ(vga.planeByte(p, static_cast<uint16_t>(o)), static_cast<uint8_t>(o * 3 + p))
+                << o;
         EXPECT_EQ(vga.planeByte(p, 24000), 0xA5);
     }
 }
@@ -280,10 +287,12 @@ TEST(Ilbm, TagInsideAnEarlierChunkIsTheOneUsed) {
     std::fill(g.images.imageBuffer.begin(), g.images.imageBuffer.end(), 0);
     g.display.drawPage = kPage1;
     loadIlbm(g, "final.lbm");
+    // Bytes 0..127 of the body: all of planes 0..2 of row 0 and 8 bytes of plane 3.
     EXPECT_EQ(vga.planeByte(0, 8000), 0x77);
-    EXPECT_EQ(vga.planeByte(3, 8039), 0x77);   // row 0, plane 3: bytes 120..127
-    EXPECT_EQ(vga.planeByte(0, 8040), 0x77);   // row 1, plane 0
-    EXPECT_EQ(vga.planeByte(1, 8040), 0x00);   // past the 128 bytes
+    EXPECT_EQ(vga.planeByte(2, 8039), 0x77);
+    EXPECT_EQ(vga.planeByte(3, 8007), 0x77);
+    EXPECT_EQ(vga.planeByte(3, 8008), 0x00);
+    EXPECT_EQ(vga.planeByte(0, 8040), 0x00);
 }
 
 TEST(Ilbm, ColourMapBecomesSixBitTargetPalette) {

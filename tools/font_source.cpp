@@ -31,7 +31,10 @@ SourceFault compileFontSource(std::string_view text, std::array<uint8_t, kFontFi
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
         const std::string_view line = lines[i];
-        if (isBlankOrComment(line)) {
+        // The 8 lines after a "glyph" line are its rows, even those that start with
+        // '#' like a comment: a row may well begin with a set pixel.
+        const bool inRows = glyph >= 0 && rows < kRows;
+        if (line.empty() || (!inRows && line[0] == '#')) {
             if (SourceFault f = unfinished()) return f;
             continue;
         }

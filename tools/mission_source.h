@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,11 +62,24 @@ SourceFault compileMissionSource(std::string_view text, MissionImage& image);
 // Mission to its canonical source.
 std::string decompileMission(const MissionImage& image);
 
-// Every fault of a mission file against the rules the game relies on, one line each,
-// naming the cell where there is one. blockCount: the sprites of the blocks bank, when
-// known.
-std::vector<std::string> checkMissionFile(std::span<const uint8_t> bytes,
-                                          std::optional<int> blockCount);
+// A fault of a mission file: the message names the cell, when there is one.
+struct MissionFault {
+    int cell = 0;  // 0: the file as a whole
+    std::string message;
+};
+
+// Every fault of a mission file against the rules the game relies on. blockCount: the
+// sprites of the blocks bank, when known.
+std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
+                                           std::optional<int> blockCount);
+
+// What the mission commands read: a mission file, or a mission source (a name ending in
+// ".txt") compiled on the way; a blocks bank, or its sprite source. Nothing, and *fault
+// naming the file, when it cannot be used.
+std::optional<std::vector<uint8_t>> readMissionOrSource(const std::filesystem::path& path,
+                                                        std::string* fault);
+std::optional<std::vector<uint8_t>> readBankOrSource(const std::filesystem::path& path,
+                                                     std::string* fault);
 
 // Names of the eight fire directions, by bit 01h..80h.
 std::string directionNames(uint8_t mask);

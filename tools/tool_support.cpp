@@ -66,10 +66,15 @@ int fail(const std::string& command, const std::string& message) {
     return 1;
 }
 
+int usage(const std::string& command, const std::string& arguments) {
+    std::cerr << "usage: zandork-data " << command << " " << arguments << "\n";
+    return 2;
+}
+
 bool checkArgs(const std::string& command, const std::vector<std::string>& args, size_t least,
-               size_t most, const std::string& usage) {
+               size_t most, const std::string& arguments) {
     if (args.size() >= least && args.size() <= most) return true;
-    std::cerr << "usage: zandork-data " << command << " " << usage << "\n";
+    usage(command, arguments);
     return false;
 }
 

@@ -26,6 +26,8 @@ bool writeText(const std::filesystem::path& path, const std::string& text, std::
 
 // Prints "zandork-data COMMAND: message" to standard error and returns exit code 1.
 int fail(const std::string& command, const std::string& message);
+// Prints the usage line of a command and returns exit code 2.
+int usage(const std::string& command, const std::string& arguments);
 // Checks the number of arguments; prints the usage line when it is wrong.
 bool checkArgs(const std::string& command, const std::vector<std::string>& args, size_t least,
                size_t most, const std::string& usage);

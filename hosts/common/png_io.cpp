@@ -65,6 +65,7 @@ constexpr png_uint_32 kMaxDimension = 16384;
 struct WriteJob {
     png_uint_32 width = 0, height = 0;
     int colorType = 0;
+    int bitDepth = 8;
     png_colorp palette = nullptr;  // for palette images
     int paletteSize = 0;
     png_bytepp rows = nullptr;
@@ -89,11 +90,12 @@ bool encodePng(std::FILE* file, const WriteJob& job, PngErrorState& state) {
         return false;
     }
     png_set_write_fn(png, file, writeToFile, flushFile);
-    png_set_IHDR(png, info, job.width, job.height, 8, job.colorType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, job.width, job.height, job.bitDepth, job.colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (job.colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, job.palette, job.paletteSize);
     png_write_info(png, info);
+    if (job.bitDepth < 8) png_set_packing(png);  // our rows hold one index a byte
     png_write_image(png, job.rows);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -304,6 +306,9 @@ bool writePngIndexed(const std::string& path, const IndexedImage& image, std::st
     job.width = static_cast<png_uint_32>(image.width);
     job.height = static_cast<png_uint_32>(image.height);
     job.colorType = PNG_COLOR_TYPE_PALETTE;
+    // The smallest depth that holds every index keeps art sources small.
+    const size_t colours = palette.size();
+    job.bitDepth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
     job.palette = palette.data();
     job.paletteSize = static_cast<int>(palette.size());
     return writeEncoded(path, job, bytes, 1, error);

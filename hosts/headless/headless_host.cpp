@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 #include "hosts/common/png_io.h"
 #include "hosts/common/wav_writer.h"
@@ -277,8 +276,8 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
         } else if (arg == "--data") {
             options.dataDirectory = value;
         } else if (arg == "--flips") {
-            if (!isDigits(value) || !parseNumber(value, options.maxFlips)) {
-                return fail("--flips wants a flip count, not \"" + value + "\"");
+            if (!isDigits(value) || !parseNumber(value, options.maxFlips) || options.maxFlips < 1) {
+                return fail("--flips wants a count of 1 or more, not \"" + value + "\"");
             }
         } else if (arg == "--fps") {
             if (!isDigits(value) || !parseNumber(value, options.fps) || options.fps > 100000) {
@@ -297,9 +296,6 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             options.shots.push_back(shot);
         }
     }
-    std::stable_sort(
-        options.shots.begin(), options.shots.end(),
-        [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.flip < b.flip; });
     return true;
 }
 
@@ -344,6 +340,9 @@ int activeCount(const P& pool) {
 
 HeadlessHost::HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> script)
     : options_(std::move(options)), script_(std::move(script)) {
+    std::stable_sort(
+        options_.shots.begin(), options_.shots.end(),
+        [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.flip < b.flip; });
     if (!options_.wavPath.empty()) renderer_ = std::make_unique<SpeakerRenderer>(kWavSampleRate);
 }
 
@@ -379,6 +378,7 @@ void HeadlessHost::deliverDueKeys(Machine& machine) {
         if (machine.now() < due) break;
         for (uint8_t code : scanCodesForChange(held_, e.keys)) machine.keyboard.pushScanCode(code);
         held_ = e.keys;
+        lastKeyChangeNs_ = machine.now();
         ++nextEvent_;
     }
 }
@@ -387,7 +387,10 @@ void HeadlessHost::poll(Machine& machine) {
     drainSpeaker(machine);
     if (renderer_) renderer_->renderUntil(machine.now(), samples_);
     deliverDueKeys(machine);
-    if (machine.now() - flipTimes_.back() > kRunawayNs && !keyChangePending()) {
+    // A key just sent deserves the same time to be acted on as a flip just shown: a
+    // screen that waits for a key without flipping is not a runaway.
+    const int64_t lastActivity = std::max(flipTimes_.back(), lastKeyChangeNs_);
+    if (machine.now() - lastActivity > kRunawayNs && !keyChangePending()) {
         throw HeadlessStop{3,
                            "no page flip for 60 s of emulated time and no key pending; stopping"};
     }

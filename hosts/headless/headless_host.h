@@ -118,7 +118,7 @@ class HeadlessHost final : public Host {
     std::vector<KeyCode> held_;
     std::vector<int64_t> flipTimes_{0};  // flip n happened at flipTimes_[n]
     int flipCount_ = 0;
-    int shotsDueFlip_ = -1;  // the flip whose screenshots the next refresh takes
+    int64_t lastKeyChangeNs_ = 0;
     bool stopAfterShots_ = false;
     Game* game_ = nullptr;
 

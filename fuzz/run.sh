@@ -1,0 +1,69 @@
+#!/bin/sh
+# Runs every fuzz harness for SECONDS each (and at most RUNS inputs, when given),
+# starting from seeds made out of the test fixtures by our own tool.
+#
+#   fuzz/run.sh SECONDS [RUNS]
+#
+# Needs clang with libFuzzer. Builds in build-fuzz/ with address and undefined
+# behaviour checks; the harnesses' own code and everything they call are instrumented
+# for coverage. Findings land in build-fuzz/findings/, new inputs in build-fuzz/corpus/.
+set -eu
+
+seconds=${1:?usage: fuzz/run.sh SECONDS [RUNS]}
+runs=${2:--1}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-fuzz
+harnesses="sprite_bank_fuzz font_fuzz ilbm_fuzz intro_fuzz mission_fuzz sprite_source_fuzz font_source_fuzz"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZANDORK_FUZZ=ON -DZANDORK_SDL=OFF \
+    -DZANDORK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+    >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target $harnesses zandork-data
+
+# Seeds: every data format our fixtures compile to, and the sources themselves.
+fixtures=$root/tests/fixtures
+seeds=$build/seeds
+tool=$build/zandork-data
+rm -rf "$seeds"
+for h in $harnesses; do mkdir -p "$seeds/$h" "$build/corpus/$h"; done
+mkdir -p "$build/findings" "$seeds/work"
+for s in "$fixtures"/sprites/*.txt "$fixtures"/missions/*.sprites.txt; do
+    [ -f "$s" ] || continue
+    name=$(basename "$s" .txt)
+    cp "$s" "$seeds/sprite_source_fuzz/$name.txt"
+    "$tool" sprite-compile "$s" "$seeds/sprite_bank_fuzz/$name.spr"
+done
+cp "$fixtures/font/font.txt" "$seeds/font_source_fuzz/"
+"$tool" font-compile "$fixtures/font/font.txt" "$seeds/font_fuzz/kravn.fnt"
+"$tool" picture-compile "$fixtures/pictures/scene16.png" "$seeds/ilbm_fuzz/scene16.lbm"
+"$tool" intro-compile "$fixtures/pictures/title256.png" "$seeds/intro_fuzz/intro.pak" \
+    "$seeds/intro_fuzz/intro.dac"
+for m in "$fixtures"/missions/*.txt; do
+    case "$m" in *.sprites.txt) continue ;; esac
+    name=$(basename "$m" .txt)
+    # A harness input is the size of the blocks bank less one, then the mission file.
+    if "$tool" mission-compile "$m" "$seeds/work/$name" 2>/dev/null; then
+        { printf '\226'; cat "$seeds/work/$name"; } >"$seeds/mission_fuzz/$name"
+    fi
+done
+rm -rf "$seeds/work"
+
+status=0
+for h in $harnesses; do
+    log=$build/findings/$h.log
+    dict=
+    [ -f "$root/fuzz/$h.dict" ] && dict="-dict=$root/fuzz/$h.dict"
+    # shellcheck disable=SC2086
+    if "$build/$h" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$h-" $dict "$build/corpus/$h" "$seeds/$h" \
+        >"$log" 2>&1; then
+        done_line=$(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)
+        echo "$h: ${done_line:-finished}, no finding"
+    else
+        echo "$h: FINDING, see $log"
+        grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -n 5
+        status=1
+    fi
+done
+exit $status

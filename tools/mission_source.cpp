@@ -1,0 +1,1190 @@
+#include "tools/mission_source.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "tools/sprite_source.h"
+#include "tools/tool_support.h"
+
+namespace zk::tools {
+
+namespace {
+
+constexpr int kColumns = 10;
+constexpr int kRows = 32;
+constexpr int kFirstCommand = 2;  // bytes 0 and 1 are the template and its hit points
+constexpr int kLastTemplate = 22;
+constexpr uint8_t kNone = 255;
+
+const char* const kDirectionNames[8] = {"up-left", "up-right", "down-left", "down-right",
+                                        "up",      "down",     "left",      "right"};
+
+// The offsets from a master cell at which the other cells of its target may lie.
+constexpr int kPartOffsets[8] = {1, 2, 10, 11, 12, 20, 21, 22};
+
+int columnOf(int cell) { return (cell - 1) % kColumns; }
+int rowOf(int cell) { return (cell - 1) / kColumns; }
+
+std::string cellName(int cell) {
+    return "cell " + std::to_string(cell) + " (column " + std::to_string(columnOf(cell)) +
+           ", row " + std::to_string(rowOf(cell)) + ")";
+}
+
+std::string hexByte(uint8_t b) {
+    char s[3];
+    std::snprintf(s, sizeof s, "%02x", b);
+    return s;
+}
+
+// Whether part lies where a target whose master is master may reach: one of the eight
+// cells right of and below it, without wrapping round the right edge.
+bool inTargetReach(int master, int part) {
+    const int d = part - master;
+    if (std::find(std::begin(kPartOffsets), std::end(kPartOffsets), d) == std::end(kPartOffsets))
+        return false;
+    return columnOf(master) + d % 10 <= kColumns - 1;
+}
+
+int8_t signedByte(uint8_t b) { return static_cast<int8_t>(b); }
+
+// ---------------------------------------------------------------------------------
+// Words and numbers
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '_';
+}
+
+bool isName(std::string_view w) {
+    if (w.empty() || w.size() > 8) return false;
+    return std::all_of(w.begin(), w.end(), isNameChar);
+}
+
+// A decimal number, optionally negative, within lo..hi.
+std::optional<long> number(std::string_view w, long lo, long hi) {
+    bool negative = false;
+    if (!w.empty() && w[0] == '-') {
+        negative = true;
+        w.remove_prefix(1);
+    }
+    long v = decimal(w);
+    if (v < 0) return std::nullopt;
+    if (negative) v = -v;
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+std::optional<uint8_t> hexPair(std::string_view w) {
+    if (w.size() != 2) return std::nullopt;
+    int v = 0;
+    for (char c : w) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        v = v * 16 + d;
+    }
+    return static_cast<uint8_t>(v);
+}
+
+std::optional<uint8_t> parseDirections(std::string_view w) {
+    if (w == "all") return 0xFF;
+    uint8_t mask = 0;
+    size_t start = 0;
+    while (start <= w.size()) {
+        size_t end = w.find('+', start);
+        if (end == std::string_view::npos) end = w.size();
+        const std::string_view name = w.substr(start, end - start);
+        int bit = -1;
+        for (int b = 0; b < 8; ++b)
+            if (name == kDirectionNames[b]) bit = b;
+        if (bit < 0 || (mask & (1u << bit))) return std::nullopt;
+        mask = static_cast<uint8_t>(mask | (1u << bit));
+        start = end + 1;
+    }
+    return mask;
+}
+
+// ---------------------------------------------------------------------------------
+// Flight scripts
+
+struct ScriptCommand {
+    int line = 0;
+    std::vector<uint8_t> bytes;
+    std::string jumpLabel;  // a jump whose target is a label, resolved after layout
+    bool waitForTurn = false;  // a fire whose wait byte is the opcode of the next turn
+    bool isTurn = false;
+};
+
+struct ScriptBuilder {
+    std::vector<ScriptCommand> commands;
+    std::map<std::string, int> labels;  // position of the next command
+    std::map<std::string, int> labelLines;
+    int size = 0;  // bytes so far
+
+    void add(ScriptCommand c) {
+        size += static_cast<int>(c.bytes.size());
+        commands.push_back(std::move(c));
+    }
+};
+
+const char* const kSyntaxFly = "fly FRAMES VX VY";
+const char* const kSyntaxFire = "fire DIRECTIONS|aimed [speed S] wait FRAMES|turn";
+const char* const kSyntaxTurn = "turn clockwise|counter-clockwise VX VY rate R time FRAMES";
+
+SourceFault scriptLine(int lineNo, const std::vector<std::string_view>& w, ScriptBuilder& s) {
+    auto fault = [&](const std::string& m) { return SourceFault{lineNo, m}; };
+    auto signedArg = [&](size_t i, const char* what) -> std::optional<uint8_t> {
+        if (i >= w.size()) return std::nullopt;
+        auto v = number(w[i], -128, 127);
+        if (!v) return std::nullopt;
+        (void)what;
+        return static_cast<uint8_t>(*v);
+    };
+    const std::string_view op = w[0];
+    ScriptCommand c;
+    c.line = lineNo;
+    if (op.size() > 1 && op.back() == ':') {
+        const std::string name(op.substr(0, op.size() - 1));
+        if (w.size() != 1 || !isName(name))
+            return fault("a label is a name followed by ':' on a line of its own");
+        if (s.labels.count(name))
+            return fault("label \"" + name + "\" is already defined on line " +
+                         std::to_string(s.labelLines[name]));
+        s.labels[name] = kFirstCommand + s.size;
+        s.labelLines[name] = lineNo;
+        return {};
+    }
+    if (op == "fly") {
+        auto frames = w.size() == 4 ? number(w[1], 1, 127) : std::nullopt;
+        auto vx = signedArg(2, "vx");
+        auto vy = signedArg(3, "vy");
+        if (!frames || !vx || !vy)
+            return fault(std::string("expected ") + kSyntaxFly +
+                         " (frames 1..127, velocities -128..127)");
+        c.bytes = {static_cast<uint8_t>(*frames), *vx, *vy};
+    } else if (op == "jump") {
+        if (w.size() != 2) return fault("expected jump LABEL or jump POSITION");
+        c.bytes = {0xFF, 0};
+        if (auto pos = number(w[1], 0, 255)) {
+            c.bytes[1] = static_cast<uint8_t>(*pos);
+        } else if (isName(w[1])) {
+            c.jumpLabel = std::string(w[1]);
+        } else {
+            return fault("jump: \"" + std::string(w[1]) +
+                         "\" is neither a label nor a position 0..255");
+        }
+    } else if (op == "fire") {
+        if (w.size() < 2) return fault(std::string("expected ") + kSyntaxFire);
+        uint8_t mask = 0;
+        if (w[1] != "aimed") {
+            auto m = parseDirections(w[1]);
+            if (!m)
+                return fault("fire: \"" + std::string(w[1]) +
+                             "\" is not 'aimed' or directions such as up+down-left");
+            mask = *m;
+        }
+        std::optional<uint8_t> speed, wait;
+        size_t i = 2;
+        while (i < w.size()) {
+            if (w[i] == "speed" && !speed && i + 1 < w.size()) {
+                speed = signedArg(i + 1, "speed");
+                if (!speed) return fault("fire: speed must be -128..127");
+            } else if (w[i] == "wait" && !wait && !c.waitForTurn && i + 1 < w.size()) {
+                if (w[i + 1] == "turn") {
+                    c.waitForTurn = true;
+                } else {
+                    wait = signedArg(i + 1, "wait");
+                    if (!wait) return fault("fire: wait must be -128..127 or 'turn'");
+                }
+            } else {
+                return fault(std::string("expected ") + kSyntaxFire);
+            }
+            i += 2;
+        }
+        if (!wait && !c.waitForTurn) return fault("fire: the wait is missing");
+        c.bytes = {0xFE, mask, speed.value_or(0), wait.value_or(0)};
+    } else if (op == "turn") {
+        uint8_t opcode;
+        if (w.size() != 8 || w[4] != "rate" || w[6] != "time")
+            return fault(std::string("expected ") + kSyntaxTurn);
+        if (w[1] == "clockwise" || w[1] == "cw")
+            opcode = 0xFD;
+        else if (w[1] == "counter-clockwise" || w[1] == "ccw")
+            opcode = 0xFC;
+        else
+            return fault("turn: \"" + std::string(w[1]) +
+                         "\" is not clockwise or counter-clockwise");
+        auto vx = signedArg(2, "vx");
+        auto vy = signedArg(3, "vy");
+        auto rate = signedArg(5, "rate");
+        auto time = signedArg(7, "time");
+        if (!vx || !vy || !rate || !time)
+            return fault("turn: velocities, rate and time must be -128..127");
+        c.bytes = {opcode, *vx, *vy, *rate, *time};
+        c.isTurn = true;
+    } else if (op == "stop") {
+        if (w.size() != 1) return fault("stop takes nothing");
+        c.bytes = {0};
+    } else if (op == "bytes") {
+        if (w.size() < 2) return fault("bytes: give one or more numbers -128..255");
+        for (size_t i = 1; i < w.size(); ++i) {
+            auto v = number(w[i], -128, 255);
+            if (!v) return fault("bytes: \"" + std::string(w[i]) + "\" is not -128..255");
+            c.bytes.push_back(static_cast<uint8_t>(*v));
+        }
+    } else {
+        return fault("\"" + std::string(op) +
+                     "\" is not a flight command (fly, jump, fire, turn, stop, bytes, LABEL:)");
+    }
+    s.add(std::move(c));
+    return {};
+}
+
+// Lays the commands out from byte 2 on; the rest of the 40 bytes stays 0.
+SourceFault finishScript(ScriptBuilder& s, int releaseLine, std::array<uint8_t, 40>& out) {
+    if (kFirstCommand + s.size > static_cast<int>(kScriptBytes))
+        return {releaseLine, "the flight script takes " + std::to_string(s.size) +
+                                 " bytes; 38 fit"};
+    int pos = kFirstCommand;
+    for (size_t i = 0; i < s.commands.size(); ++i) {
+        ScriptCommand& c = s.commands[i];
+        if (!c.jumpLabel.empty()) {
+            auto it = s.labels.find(c.jumpLabel);
+            if (it == s.labels.end())
+                return {c.line, "jump: no label \"" + c.jumpLabel + "\" in this script"};
+            c.bytes[1] = static_cast<uint8_t>(it->second);
+        }
+        if (c.waitForTurn) {
+            if (i + 1 >= s.commands.size() || !s.commands[i + 1].isTurn)
+                return {c.line, "fire ... wait turn: the next command must be a turn"};
+            c.bytes[3] = s.commands[i + 1].bytes[0];
+        }
+        for (uint8_t b : c.bytes) out[static_cast<size_t>(pos++)] = b;
+    }
+    return {};
+}
+
+std::string signedText(uint8_t b) { return std::to_string(signedByte(b)); }
+
+// Writes the commands of bytes 2..39, one a line, each line starting with indent.
+void formatScript(const std::array<uint8_t, 40>& b, const std::string& indent, std::string& out) {
+    int end = static_cast<int>(kScriptBytes) - 1;
+    while (end >= kFirstCommand && b[static_cast<size_t>(end)] == 0) --end;
+    auto at = [&](int p) { return b[static_cast<size_t>(p)]; };
+    const int last = static_cast<int>(kScriptBytes) - 1;
+
+    struct Decoded {
+        int pos;
+        int length;
+        std::string text;  // empty for a raw byte
+        int jumpTarget = -1;
+    };
+    std::vector<Decoded> list;
+    int p = kFirstCommand;
+    while (p <= end) {
+        const int8_t op = signedByte(at(p));
+        Decoded d{p, 1, "", -1};
+        if (op > 0 && p + 2 <= last) {
+            d = {p, 3, "fly " + std::to_string(op) + " " + signedText(at(p + 1)) + " " +
+                           signedText(at(p + 2))};
+        } else if (op == -1 && p + 1 <= last) {
+            d = {p, 2, "jump", at(p + 1)};
+        } else if (op == -2 && p + 3 <= last) {
+            const uint8_t mask = at(p + 1);
+            std::string t = "fire " + (mask ? directionNames(mask) : std::string("aimed"));
+            if (mask || at(p + 2)) t += " speed " + signedText(at(p + 2));
+            const int8_t wait = signedByte(at(p + 3));
+            // A wait of -3 or -4 starts the turn that follows at once; written so when the
+            // following bytes are that turn.
+            const bool turnFollows = (wait == -3 || wait == -4) && p + 8 <= last &&
+                                     signedByte(at(p + 4)) == wait;
+            t += turnFollows ? " wait turn" : " wait " + std::to_string(wait);
+            d = {p, 4, t};
+        } else if ((op == -3 || op == -4) && p + 4 <= last) {
+            d = {p, 5,
+                 std::string("turn ") + (op == -3 ? "clockwise " : "counter-clockwise ") +
+                     signedText(at(p + 1)) + " " + signedText(at(p + 2)) + " rate " +
+                     signedText(at(p + 3)) + " time " + signedText(at(p + 4))};
+        } else if (op == 0) {
+            d = {p, 1, "stop"};
+        }
+        list.push_back(d);
+        p += d.length;
+    }
+    std::set<int> starts, labelled;
+    for (const Decoded& d : list)
+        if (!d.text.empty()) starts.insert(d.pos);
+    for (const Decoded& d : list)
+        if (d.jumpTarget >= 0 && starts.count(d.jumpTarget)) labelled.insert(d.jumpTarget);
+
+    std::string rawRun;
+    auto flushRaw = [&] {
+        if (rawRun.empty()) return;
+        out += indent + "bytes" + rawRun + "\n";
+        rawRun.clear();
+    };
+    for (const Decoded& d : list) {
+        if (d.text.empty()) {
+            if (labelled.count(d.pos)) flushRaw();
+            rawRun += " " + signedText(at(d.pos));
+            continue;
+        }
+        flushRaw();
+        if (labelled.count(d.pos)) out += indent.substr(0, indent.size() - 2) + "p" +
+                                          std::to_string(d.pos) + ":\n";
+        if (d.jumpTarget >= 0) {
+            out += indent + "jump " +
+                   (labelled.count(d.jumpTarget) ? "p" + std::to_string(d.jumpTarget)
+                                                 : std::to_string(d.jumpTarget)) +
+                   "\n";
+        } else {
+            out += indent + d.text + "\n";
+        }
+    }
+    flushRaw();
+}
+
+// ---------------------------------------------------------------------------------
+// Targets, as the source declares them: a master cell and the shape of its cells.
+
+struct TargetShape {
+    std::vector<int> parts;  // cells other than the master
+    int width = 1, height = 1;
+    bool rectangle = true;
+    std::string mask;  // rows separated by '/', 'x' a cell of the target
+};
+
+TargetShape shapeOf(int master, const std::vector<int>& parts) {
+    TargetShape s;
+    s.parts = parts;
+    bool grid[3][3] = {};
+    grid[0][0] = true;
+    for (int p : parts) {
+        const int d = p - master;
+        grid[d / 10][d % 10] = true;
+        s.width = std::max(s.width, d % 10 + 1);
+        s.height = std::max(s.height, d / 10 + 1);
+    }
+    for (int y = 0; y < s.height; ++y) {
+        if (y) s.mask += '/';
+        for (int x = 0; x < s.width; ++x) {
+            s.mask += grid[y][x] ? 'x' : '.';
+            if (!grid[y][x]) s.rectangle = false;
+        }
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------
+// Compiling
+
+const std::set<std::string_view> kStatements = {"legend", "map",         "palette", "cell",
+                                                "record", "cmap-header", "tail",    "length"};
+
+enum class Section { None, Legend, Map, Palette, Cell, Record };
+
+struct CellSpec {
+    int line = 0;
+    std::optional<long> target, parts, hp, link, dirs, speed, shot, rate, missile;
+    bool linked = false;
+    std::optional<std::pair<int, int>> size;
+    std::optional<std::string> shape;
+    int shapeLine = 0;
+};
+
+struct ReleaseSpec {
+    int line = 0;
+    bool given = false;  // a record's release line has been read
+    int cell = 0;  // the cell or record number
+    uint8_t templ = 0, hitPoints = 0;
+    ScriptBuilder script;
+};
+
+struct Parser {
+    MissionImage& image;
+    explicit Parser(MissionImage& im) : image(im) {}
+
+    std::map<std::string, uint8_t> legend;
+    std::map<std::string, int> legendLines;
+    std::vector<std::pair<int, std::vector<std::string_view>>> mapRows;
+    int mapLine = 0, paletteLine = 0, legendLine = 0;
+    std::array<int, 16> colourLines{};
+    std::map<int, CellSpec> cells;
+    std::vector<ReleaseSpec> cellReleases;
+    std::vector<ReleaseSpec> records;
+    int headerLine = 0, tailLine = 0, lengthLine = 0;
+    std::optional<size_t> length;
+
+    Section section = Section::None;
+    CellSpec* cell = nullptr;
+    int cellNumber = 0;
+    ReleaseSpec* release = nullptr;  // the script being written, if any
+    bool inRecord = false;
+
+    SourceFault statement(int n, const std::vector<std::string_view>& w);
+    SourceFault cellWords(int n, const std::vector<std::string_view>& w);
+    SourceFault line(int n, const std::vector<std::string_view>& w);
+    SourceFault finish();
+};
+
+SourceFault Parser::statement(int n, const std::vector<std::string_view>& w) {
+    auto fault = [&](const std::string& m) { return SourceFault{n, m}; };
+    const std::string_view k = w[0];
+    release = nullptr;
+    cell = nullptr;
+    auto once = [&](int& seen, const char* what) -> SourceFault {
+        if (seen) return fault(std::string(what) + " is given twice (first on line " +
+                               std::to_string(seen) + ")");
+        seen = n;
+        return {};
+    };
+    if (k == "legend" || k == "map" || k == "palette") {
+        if (w.size() != 1) return fault("\"" + std::string(k) + "\" stands on a line of its own");
+        if (k == "legend") {
+            if (auto f = once(legendLine, "the legend")) return f;
+            section = Section::Legend;
+        } else if (k == "map") {
+            if (auto f = once(mapLine, "the map")) return f;
+            section = Section::Map;
+        } else {
+            if (auto f = once(paletteLine, "the palette")) return f;
+            section = Section::Palette;
+        }
+        return {};
+    }
+    if (k == "cell") {
+        int column = -1, row = -1;
+        if (w.size() == 2) {
+            const std::string_view a = w[1];
+            const size_t comma = a.find(',');
+            if (comma != std::string_view::npos) {
+                column = static_cast<int>(number(a.substr(0, comma), 0, 9).value_or(-1));
+                row = static_cast<int>(number(a.substr(comma + 1), 0, 31).value_or(-1));
+            }
+        }
+        if (column < 0 || row < 0)
+            return fault("expected cell COLUMN,ROW (column 0..9, row 0..31), e.g. cell 4,29");
+        const int c = row * kColumns + column + 1;
+        auto [it, fresh] = cells.try_emplace(c);
+        if (!fresh)
+            return fault(cellName(c) + " already has a block on line " +
+                         std::to_string(it->second.line));
+        it->second.line = n;
+        cell = &it->second;
+        cellNumber = c;
+        section = Section::Cell;
+        return {};
+    }
+    if (k == "record") {
+        auto v = w.size() == 2 ? number(w[1], 0, 65535) : std::nullopt;
+        if (!v) return fault("expected record CELL (the cell number as stored, 0..65535)");
+        records.push_back({});
+        records.back().line = n;
+        records.back().cell = static_cast<int>(*v);
+        section = Section::Record;
+        return {};
+    }
+    section = Section::None;
+    if (k == "cmap-header") {
+        if (auto f = once(headerLine, "cmap-header")) return f;
+        if (w.size() != 9) return fault("cmap-header takes eight bytes in hex");
+        for (size_t i = 0; i < 8; ++i) {
+            auto b = hexPair(w[i + 1]);
+            if (!b) return fault("cmap-header: \"" + std::string(w[i + 1]) + "\" is not a hex byte");
+            image.chunkHeader[i] = *b;
+        }
+        return {};
+    }
+    if (k == "tail") {
+        if (auto f = once(tailLine, "tail")) return f;
+        if (w.size() < 2 || w.size() > kRecordSize)
+            return fault("tail takes 1 to 41 bytes in hex");
+        for (size_t i = 1; i < w.size(); ++i) {
+            auto b = hexPair(w[i]);
+            if (!b) return fault("tail: \"" + std::string(w[i]) + "\" is not a hex byte");
+            image.tail.push_back(*b);
+        }
+        return {};
+    }
+    // length
+    if (auto f = once(lengthLine, "length")) return f;
+    auto v = w.size() == 2 ? number(w[1], 0, static_cast<long>(kRecordsAt) - 1) : std::nullopt;
+    if (!v) return fault("length takes a file length 0..2935 (a file cut short)");
+    length = static_cast<size_t>(*v);
+    return {};
+}
+
+SourceFault Parser::cellWords(int n, const std::vector<std::string_view>& w) {
+    auto fault = [&](const std::string& m) { return SourceFault{n, m}; };
+    CellSpec& c = *cell;
+    size_t i = 0;
+    auto valueOf = [&](std::optional<long>& slot, const char* key, long lo,
+                       long hi) -> SourceFault {
+        if (slot) return fault(std::string(key) + " is given twice for this cell");
+        auto v = i + 1 < w.size() ? number(w[i + 1], lo, hi) : std::nullopt;
+        if (!v)
+            return fault(std::string(key) + " takes a number " + std::to_string(lo) + ".." +
+                         std::to_string(hi));
+        slot = *v;
+        i += 2;
+        return {};
+    };
+    while (i < w.size()) {
+        const std::string_view k = w[i];
+        SourceFault f;
+        if (k == "target") {
+            f = valueOf(c.target, "target", 1, 127);
+        } else if (k == "parts") {
+            f = valueOf(c.parts, "parts", 1, 127);
+        } else if (k == "hp") {
+            f = valueOf(c.hp, "hp", -128, 127);
+        } else if (k == "link") {
+            f = valueOf(c.link, "link", 0, 65535);
+        } else if (k == "speed") {
+            f = valueOf(c.speed, "speed", 0, 255);
+        } else if (k == "shot") {
+            f = valueOf(c.shot, "shot", 0, 255);
+        } else if (k == "rate") {
+            f = valueOf(c.rate, "rate", 0, 255);
+        } else if (k == "linked") {
+            c.linked = true;
+            ++i;
+        } else if (k == "missile") {
+            if (c.missile) return fault("missile is given twice for this cell");
+            auto v = i + 1 < w.size() ? number(w[i + 1], 1, 255) : std::nullopt;
+            c.missile = v.value_or(1);
+            i += v ? 2 : 1;
+        } else if (k == "turret") {
+            if (c.dirs) return fault("turret is given twice for this cell");
+            auto v = i + 1 < w.size() ? parseDirections(w[i + 1]) : std::nullopt;
+            if (!v)
+                return fault("turret takes directions joined by '+' (up-left, up-right, "
+                             "down-left, down-right, up, down, left, right) or 'all'");
+            c.dirs = *v;
+            i += 2;
+        } else if (k == "size") {
+            if (c.size || c.shape) return fault("the target's size or shape is given twice");
+            int wd = 0, ht = 0;
+            if (i + 1 < w.size()) {
+                const std::string_view a = w[i + 1];
+                const size_t x = a.find('x');
+                if (x != std::string_view::npos) {
+                    wd = static_cast<int>(number(a.substr(0, x), 1, 3).value_or(0));
+                    ht = static_cast<int>(number(a.substr(x + 1), 1, 3).value_or(0));
+                }
+            }
+            if (!wd || !ht) return fault("size takes WIDTHxHEIGHT, each 1..3 cells, e.g. 3x2");
+            c.size = std::pair{wd, ht};
+            c.shapeLine = n;
+            i += 2;
+        } else if (k == "shape") {
+            if (c.size || c.shape) return fault("the target's size or shape is given twice");
+            if (i + 1 >= w.size()) return fault("shape takes rows of 'x' and '.' joined by '/'");
+            c.shape = std::string(w[i + 1]);
+            c.shapeLine = n;
+            i += 2;
+        } else if (k == "release") {
+            if (i != 0) return fault("release starts a line of its own");
+            release = nullptr;
+            ReleaseSpec r;
+            r.line = n;
+            r.cell = cellNumber;
+            auto t = w.size() == 4 ? number(w[1], -128, 127) : std::nullopt;
+            auto h = w.size() == 4 && w[2] == "hp" ? number(w[3], -128, 255) : std::nullopt;
+            if (!t || !h)
+                return fault("expected release TEMPLATE hp HITPOINTS (template -128..127, hit "
+                             "points 0..255), then the flight commands");
+            r.templ = static_cast<uint8_t>(*t);
+            r.hitPoints = static_cast<uint8_t>(*h);
+            cellReleases.push_back(std::move(r));
+            release = &cellReleases.back();
+            return {};
+        } else {
+            return fault("\"" + std::string(k) +
+                         "\" is not a cell property (target, linked, size, shape, parts, hp, "
+                         "link, turret, speed, shot, missile, rate, release)");
+        }
+        if (f) return f;
+    }
+    return {};
+}
+
+SourceFault Parser::line(int n, const std::vector<std::string_view>& w) {
+    auto fault = [&](const std::string& m) { return SourceFault{n, m}; };
+    if (kStatements.count(w[0])) return statement(n, w);
+    if (release) return scriptLine(n, w, release->script);
+    switch (section) {
+        case Section::None:
+            return fault("\"" + std::string(w[0]) +
+                         "\" is outside any section (legend, map, palette, cell, record)");
+        case Section::Legend: {
+            auto v = w.size() == 2 ? number(w[1], 0, 254) : std::nullopt;
+            if (!v || !isName(w[0]) || w[0] == "..")
+                return fault("expected NAME BLOCK: a name of up to 8 letters, digits, '-' or '_' "
+                             "and a block 0..254");
+            const std::string name(w[0]);
+            if (legend.count(name))
+                return fault("\"" + name + "\" is already in the legend on line " +
+                             std::to_string(legendLines[name]));
+            legend[name] = static_cast<uint8_t>(*v);
+            legendLines[name] = n;
+            return {};
+        }
+        case Section::Map:
+            if (w.size() != kColumns)
+                return fault("a map row has 10 cells; this one has " + std::to_string(w.size()));
+            if (mapRows.size() == kRows) return fault("the map has 32 rows; this is a 33rd");
+            mapRows.push_back({n, w});
+            return {};
+        case Section::Palette: {
+            auto idx = w.size() == 3 && w[0] == "colour" ? number(w[1], 0, 15) : std::nullopt;
+            if (!idx || w[2].size() != 6)
+                return fault("expected colour INDEX RRGGBB (index 0..15, hex red green blue)");
+            const auto i = static_cast<size_t>(*idx);
+            if (colourLines[i])
+                return fault("colour " + std::to_string(i) + " is already given on line " +
+                             std::to_string(colourLines[i]));
+            for (size_t k = 0; k < 3; ++k) {
+                auto b = hexPair(w[2].substr(2 * k, 2));
+                if (!b) return fault("\"" + std::string(w[2]) + "\" is not six hex digits");
+                image.palette[3 * i + k] = *b;
+            }
+            colourLines[i] = n;
+            return {};
+        }
+        case Section::Cell:
+            return cellWords(n, w);
+        case Section::Record: {
+            if (w[0] != "release")
+                return fault("a record holds a release line and its flight commands");
+            ReleaseSpec& r = records.back();
+            auto t = w.size() == 4 ? number(w[1], -128, 127) : std::nullopt;
+            auto h = w.size() == 4 && w[2] == "hp" ? number(w[3], -128, 255) : std::nullopt;
+            if (!t || !h) return fault("expected release TEMPLATE hp HITPOINTS");
+            r.templ = static_cast<uint8_t>(*t);
+            r.hitPoints = static_cast<uint8_t>(*h);
+            r.line = n;
+            r.given = true;
+            release = &r;
+            return {};
+        }
+    }
+    return {};
+}
+
+SourceFault Parser::finish() {
+    // The map.
+    if (!mapLine) return {0, "there is no map"};
+    if (mapRows.size() != kRows)
+        return {mapLine, "the map has " + std::to_string(mapRows.size()) + " rows; it needs 32"};
+    for (size_t r = 0; r < mapRows.size(); ++r) {
+        const auto& [n, w] = mapRows[r];
+        for (size_t k = 0; k < w.size(); ++k) {
+            uint8_t block = kNone;
+            if (w[k] != "..") {
+                auto it = legend.find(std::string(w[k]));
+                if (it == legend.end())
+                    return {n, "\"" + std::string(w[k]) + "\" is not in the legend"};
+                block = it->second;
+            }
+            image.cellBlock[r * kColumns + k] = block;
+        }
+    }
+    // The palette.
+    if (!paletteLine) return {0, "there is no palette"};
+    for (size_t i = 0; i < 16; ++i)
+        if (!colourLines[i])
+            return {paletteLine, "colour " + std::to_string(i) + " is missing from the palette"};
+
+    // Cells: first what each says of itself, then the targets claim their other cells.
+    std::map<int, int> claimedBy;  // part cell -> master cell
+    for (auto& [c, s] : cells) {
+        const size_t i = static_cast<size_t>(c - 1);
+        auto fault = [&](const std::string& m) { return SourceFault{s.line, cellName(c) + ": " + m}; };
+        if (!s.target && (s.linked || s.size || s.shape || s.parts))
+            return fault("linked, size, shape and parts belong to a target");
+        if (s.target && (s.hp || s.link))
+            return fault("a target sets the cell's hit points and link itself; hp and link are "
+                         "for cells that are not declared as targets");
+        image.cellShotDirs[i] = static_cast<uint8_t>(s.dirs.value_or(0));
+        image.cellShotSpeed[i] = static_cast<uint8_t>(s.speed.value_or(0));
+        image.cellShotTemplate[i] = static_cast<uint8_t>(s.shot.value_or(0));
+        image.cellRate[i] = static_cast<uint8_t>(s.rate.value_or(0));
+        image.cellMissile[i] = static_cast<uint8_t>(s.missile.value_or(0));
+        image.cellHitPoints[i] = static_cast<uint8_t>(s.hp.value_or(0));
+        image.cellLink[i] = static_cast<uint16_t>(s.link.value_or(0));
+        if (!s.target) continue;
+
+        // The shape, as offsets from the master.
+        std::vector<std::pair<int, int>> offsets;  // column, row
+        if (s.shape) {
+            int y = 0;
+            size_t start = 0;
+            const std::string& m = *s.shape;
+            while (start <= m.size()) {
+                size_t end = m.find('/', start);
+                if (end == std::string::npos) end = m.size();
+                const std::string row = m.substr(start, end - start);
+                if (y > 2 || row.size() > 3 || row.find_first_not_of("x.") != std::string::npos)
+                    return {s.shapeLine, "shape: at most three rows of at most three 'x' or '.' "
+                                         "joined by '/', e.g. xxx/x.."};
+                for (size_t x = 0; x < row.size(); ++x)
+                    if (row[x] == 'x') offsets.push_back({static_cast<int>(x), y});
+                ++y;
+                start = end + 1;
+            }
+            if (offsets.empty() || offsets.front() != std::pair{0, 0})
+                return {s.shapeLine, "shape: the top-left cell is the target's master and must "
+                                     "be 'x'"};
+        } else {
+            const auto [wd, ht] = s.size.value_or(std::pair{1, 1});
+            for (int y = 0; y < ht; ++y)
+                for (int x = 0; x < wd; ++x) offsets.push_back({x, y});
+        }
+        if (offsets.size() == 1 && s.parts)
+            return fault("parts belongs to a target of several cells");
+        const bool several = offsets.size() > 1;
+        image.cellHitPoints[i] = static_cast<uint8_t>(*s.target);
+        image.cellLink[i] = static_cast<uint16_t>(several || s.linked ? c : 0);
+        for (const auto& [x, y] : offsets) {
+            if (x == 0 && y == 0) continue;
+            if (columnOf(c) + x >= kColumns || rowOf(c) + y >= kRows)
+                return {s.shapeLine, cellName(c) + ": the target reaches past the " +
+                                         std::string(columnOf(c) + x >= kColumns ? "right" : "bottom") +
+                                         " edge of the map"};
+            const int p = c + y * kColumns + x;
+            if (auto it = claimedBy.find(p); it != claimedBy.end())
+                return {s.shapeLine, cellName(c) + ": the target overlaps the target of cell " +
+                                         std::to_string(it->second) + " at " + cellName(p)};
+            if (auto it = cells.find(p); it != cells.end() &&
+                                         (it->second.target || it->second.hp || it->second.link))
+                return {s.shapeLine, cellName(c) + ": the target takes in " + cellName(p) +
+                                         ", which has hit points or a link of its own on line " +
+                                         std::to_string(it->second.line)};
+            claimedBy[p] = c;
+        }
+    }
+    for (const auto& [p, m] : claimedBy) {
+        const size_t i = static_cast<size_t>(p - 1);
+        image.cellHitPoints[i] =
+            static_cast<uint8_t>(cells[m].parts.value_or(*cells[m].target));
+        image.cellLink[i] = static_cast<uint16_t>(m);
+    }
+
+    // Flight records: written in ascending cell order from the cells' releases, or as
+    // given when the source lists the records one by one.
+    if (!cellReleases.empty() && !records.empty())
+        return {records.front().line, "a source gives its flight scripts either in the cells' "
+                                      "release lines or as records, not both (the release on "
+                                      "line " + std::to_string(cellReleases.front().line) + ")"};
+    auto build = [&](ReleaseSpec& r) -> SourceFault {
+        FlightRecord rec;
+        rec.cell = static_cast<uint16_t>(r.cell);
+        rec.bytes[0] = r.templ;
+        rec.bytes[1] = r.hitPoints;
+        if (auto f = finishScript(r.script, r.line, rec.bytes)) return f;
+        image.records.push_back(rec);
+        return {};
+    };
+    std::sort(cellReleases.begin(), cellReleases.end(),
+              [](const ReleaseSpec& a, const ReleaseSpec& b) { return a.cell < b.cell; });
+    for (ReleaseSpec& r : cellReleases)
+        if (auto f = build(r)) return f;
+    for (ReleaseSpec& r : records) {
+        if (!r.given) return {r.line, "the record has no release line"};
+        if (auto f = build(r)) return f;
+    }
+
+    if (length) {
+        if (!image.records.empty() || !image.tail.empty())
+            return {lengthLine, "a file cut short before its flight records holds no records "
+                                "and no tail"};
+        image.length = length;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string directionNames(uint8_t mask) {
+    if (mask == 0xFF) return "all";
+    std::string s;
+    for (int b = 0; b < 8; ++b) {
+        if (!(mask & (1u << b))) continue;
+        if (!s.empty()) s += '+';
+        s += kDirectionNames[b];
+    }
+    return s;
+}
+
+MissionImage readMissionImage(std::span<const uint8_t> bytes) {
+    MissionImage im;
+    std::vector<uint8_t> b(bytes.begin(), bytes.end());
+    if (b.size() < kRecordsAt) {
+        im.length = b.size();
+        b.resize(kRecordsAt, 0);
+    }
+    std::array<uint8_t, kMissionCells>* arrays[7] = {
+        &im.cellBlock,   &im.cellShotDirs, &im.cellHitPoints,   &im.cellRate,
+        &im.cellShotSpeed, &im.cellMissile, &im.cellShotTemplate};
+    for (size_t a = 0; a < 7; ++a)
+        std::copy_n(b.begin() + static_cast<long>(a * kMissionCells), kMissionCells,
+                    arrays[a]->begin());
+    for (size_t i = 0; i < kMissionCells; ++i)
+        im.cellLink[i] = static_cast<uint16_t>(b[2240 + 2 * i] | (b[2241 + 2 * i] << 8));
+    std::copy_n(b.begin() + kChunkHeaderAt, 8, im.chunkHeader.begin());
+    std::copy_n(b.begin() + kChunkHeaderAt + 8, 48, im.palette.begin());
+    size_t pos = kRecordsAt;
+    while (pos + kRecordSize <= b.size()) {
+        FlightRecord r;
+        r.cell = static_cast<uint16_t>(b[pos] | (b[pos + 1] << 8));
+        std::copy_n(b.begin() + static_cast<long>(pos + 2), kScriptBytes, r.bytes.begin());
+        im.records.push_back(r);
+        pos += kRecordSize;
+    }
+    im.tail.assign(b.begin() + static_cast<long>(pos), b.end());
+    return im;
+}
+
+std::vector<uint8_t> writeMissionImage(const MissionImage& im) {
+    std::vector<uint8_t> b;
+    b.reserve(kRecordsAt + im.records.size() * kRecordSize + im.tail.size());
+    for (const auto* a : {&im.cellBlock, &im.cellShotDirs, &im.cellHitPoints, &im.cellRate,
+                          &im.cellShotSpeed, &im.cellMissile, &im.cellShotTemplate})
+        b.insert(b.end(), a->begin(), a->end());
+    for (uint16_t link : im.cellLink) {
+        b.push_back(static_cast<uint8_t>(link & 0xFF));
+        b.push_back(static_cast<uint8_t>(link >> 8));
+    }
+    b.insert(b.end(), im.chunkHeader.begin(), im.chunkHeader.end());
+    b.insert(b.end(), im.palette.begin(), im.palette.end());
+    for (const FlightRecord& r : im.records) {
+        b.push_back(static_cast<uint8_t>(r.cell & 0xFF));
+        b.push_back(static_cast<uint8_t>(r.cell >> 8));
+        b.insert(b.end(), r.bytes.begin(), r.bytes.end());
+    }
+    b.insert(b.end(), im.tail.begin(), im.tail.end());
+    if (im.length && *im.length < b.size()) b.resize(*im.length);
+    return b;
+}
+
+SourceFault compileMissionSource(std::string_view text, MissionImage& image) {
+    image = MissionImage{};
+    Parser p(image);
+    const auto lines = sourceLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view l = lines[i];
+        if (const size_t hash = l.find('#'); hash != std::string_view::npos)
+            l = trimmed(l.substr(0, hash));
+        if (l.empty()) continue;
+        for (char ch : l)
+            if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t')
+                return {static_cast<int>(i + 1), "unexpected " + describeChar(ch)};
+        if (auto f = p.line(static_cast<int>(i + 1), words(l))) return f;
+    }
+    return p.finish();
+}
+
+std::string decompileMission(const MissionImage& im) {
+    std::string out;
+    out += "# Mission source. Build it with: zandork-data mission-compile SOURCE OUT\n";
+
+    // Legend: a name for every block the map uses.
+    std::set<int> used;
+    for (uint8_t b : im.cellBlock)
+        if (b != kNone) used.insert(b);
+    size_t width = 2;
+    for (int b : used) width = std::max(width, std::to_string(b).size() + 1);
+    auto name = [](int b) { return "t" + std::to_string(b); };
+    auto padded = [](std::string s, size_t w) {
+        s.resize(std::max(w, s.size()), ' ');
+        return s;
+    };
+    out += "\nlegend\n";
+    for (int b : used) out += "  " + padded(name(b), width) + " " + std::to_string(b) + "\n";
+
+    out += "\nmap\n  # ";
+    for (int k = 0; k < kColumns; ++k) {
+        std::string head = std::to_string(k);
+        out += (k ? " " : "") + padded(head, width);
+    }
+    while (out.back() == ' ') out.pop_back();
+    out += "\n";
+    for (int r = 0; r < kRows; ++r) {
+        std::string row = "    ";
+        for (int k = 0; k < kColumns; ++k) {
+            const uint8_t b = im.cellBlock[static_cast<size_t>(r * kColumns + k)];
+            row += (k ? " " : "") + padded(b == kNone ? ".." : name(b), width);
+        }
+        while (row.back() == ' ') row.pop_back();
+        out += row + "  # " + std::to_string(r) + "\n";
+    }
+
+    out += "\npalette\n";
+    for (size_t i = 0; i < 16; ++i)
+        out += "  colour " + padded(std::to_string(i), 2) + " " + hexByte(im.palette[3 * i]) +
+               hexByte(im.palette[3 * i + 1]) + hexByte(im.palette[3 * i + 2]) + "\n";
+
+    // Flight records go with their cells when they come one per cell in ascending order,
+    // as the compiler writes them; otherwise one by one, exactly as stored.
+    bool perCell = true;
+    for (size_t i = 0; i < im.records.size(); ++i) {
+        const int c = im.records[i].cell;
+        if (c < 1 || c > kMissionCells || (i && c <= im.records[i - 1].cell)) perCell = false;
+    }
+    std::map<int, const FlightRecord*> releases;
+    if (perCell)
+        for (const FlightRecord& r : im.records) releases[r.cell] = &r;
+
+    // Targets the source can declare as such; the rest keeps its raw hit points and link.
+    auto hpOf = [&](int c) { return signedByte(im.cellHitPoints[static_cast<size_t>(c - 1)]); };
+    auto linkOf = [&](int c) { return static_cast<int>(im.cellLink[static_cast<size_t>(c - 1)]); };
+    std::map<int, TargetShape> targets;  // by master
+    std::set<int> partCells;
+    for (int m = 1; m <= kMissionCells; ++m) {
+        if (hpOf(m) <= 0) continue;
+        if (linkOf(m) == 0) {
+            targets[m] = TargetShape{};
+            continue;
+        }
+        if (linkOf(m) != m) continue;
+        std::vector<int> parts;
+        for (int d : kPartOffsets) {
+            const int p = m + d;
+            if (p <= kMissionCells && inTargetReach(m, p) && linkOf(p) == m && hpOf(p) > 0)
+                parts.push_back(p);
+        }
+        // The parts share one hit-point value in the source; when they do not, the
+        // master stands alone and each part keeps its own numbers.
+        for (int p : parts)
+            if (hpOf(p) != hpOf(parts.front())) parts.clear();
+        targets[m] = shapeOf(m, parts);
+        partCells.insert(parts.begin(), parts.end());
+    }
+
+    for (int c = 1; c <= kMissionCells; ++c) {
+        const size_t i = static_cast<size_t>(c - 1);
+        std::vector<std::string> lines;
+        if (auto t = targets.find(c); t != targets.end()) {
+            std::string l = "target " + std::to_string(hpOf(c));
+            const TargetShape& s = t->second;
+            if (s.parts.empty() && linkOf(c) == c) l += " linked";
+            if (!s.parts.empty()) {
+                l += s.rectangle ? " size " + std::to_string(s.width) + "x" +
+                                       std::to_string(s.height)
+                                 : " shape " + s.mask;
+                if (hpOf(s.parts.front()) != hpOf(c))
+                    l += " parts " + std::to_string(hpOf(s.parts.front()));
+            }
+            lines.push_back(l);
+        } else if (!partCells.count(c) && (hpOf(c) || linkOf(c))) {
+            std::string l;
+            if (hpOf(c)) l += "hp " + std::to_string(hpOf(c));
+            if (linkOf(c)) l += std::string(l.empty() ? "" : " ") + "link " + std::to_string(linkOf(c));
+            lines.push_back(l);
+        }
+        {
+            std::string l;
+            if (im.cellShotDirs[i]) l += "turret " + directionNames(im.cellShotDirs[i]);
+            if (im.cellShotSpeed[i])
+                l += std::string(l.empty() ? "" : " ") + "speed " +
+                     std::to_string(im.cellShotSpeed[i]);
+            if (im.cellShotTemplate[i])
+                l += std::string(l.empty() ? "" : " ") + "shot " +
+                     std::to_string(im.cellShotTemplate[i]);
+            if (!l.empty()) lines.push_back(l);
+        }
+        if (im.cellMissile[i])
+            lines.push_back(im.cellMissile[i] == 1 ? "missile"
+                                                   : "missile " + std::to_string(im.cellMissile[i]));
+        if (im.cellRate[i]) lines.push_back("rate " + std::to_string(im.cellRate[i]));
+        auto rel = releases.find(c);
+        if (lines.empty() && rel == releases.end()) continue;
+        out += "\ncell " + std::to_string(columnOf(c)) + "," + std::to_string(rowOf(c)) +
+               "  # " + std::to_string(c) + "\n";
+        for (const std::string& l : lines) out += "  " + l + "\n";
+        if (rel != releases.end()) {
+            const FlightRecord& r = *rel->second;
+            out += "  release " + signedText(r.bytes[0]) + " hp " + std::to_string(r.bytes[1]) + "\n";
+            formatScript(r.bytes, "    ", out);
+        }
+    }
+
+    if (!perCell) {
+        out += "\n# The flight records, one by one in the order the file stores them.\n";
+        for (const FlightRecord& r : im.records) {
+            out += "\nrecord " + std::to_string(r.cell) + "\n";
+            out += "  release " + signedText(r.bytes[0]) + " hp " + std::to_string(r.bytes[1]) + "\n";
+            formatScript(r.bytes, "    ", out);
+        }
+    }
+
+    const MissionImage plain;
+    if (im.chunkHeader != plain.chunkHeader || !im.tail.empty() || im.length) {
+        out += "\n# Bytes of this file that a mission source does not otherwise hold.\n";
+        if (im.chunkHeader != plain.chunkHeader) {
+            out += "cmap-header";
+            for (uint8_t b : im.chunkHeader) out += " " + hexByte(b);
+            out += "\n";
+        }
+        if (!im.tail.empty()) {
+            out += "tail";
+            for (uint8_t b : im.tail) out += " " + hexByte(b);
+            out += "\n";
+        }
+        if (im.length) out += "length " + std::to_string(*im.length) + "\n";
+    }
+    return out;
+}
+
+std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
+                                           std::optional<int> blockCount) {
+    std::vector<MissionFault> faults;
+    auto fileFault = [&](const std::string& m) { faults.push_back({0, m}); };
+    const MissionImage im = readMissionImage(bytes);
+    const size_t size = bytes.size();
+    if (size < kRecordsAt)
+        fileFault("the file is " + std::to_string(size) + " bytes long; its arrays and "
+                         "palette alone take 2936");
+    else if ((size - kRecordsAt) % kRecordSize)
+        fileFault("the file ends " + std::to_string((size - kRecordsAt) % kRecordSize) +
+                         " bytes into a flight record (records are 42 bytes from offset 2936)");
+    if (size > kMaxMissionFile)
+        fileFault("the file is " + std::to_string(size) +
+                         " bytes long; the palette loader takes at most 32000");
+
+    if (!std::equal(im.chunkHeader.begin(), im.chunkHeader.begin() + 4, "CMAP"))
+        fileFault("no \"CMAP\" at offset 2880");
+    uint32_t chunkLength = 0;
+    for (size_t k = 4; k < 8; ++k) chunkLength = chunkLength << 8 | im.chunkHeader[k];
+    if (chunkLength != 48)
+        fileFault("the palette chunk's length is " + std::to_string(chunkLength) +
+                         ", not 48");
+    // The palette loader takes the first "CMAP" in the file.
+    static const char* const kArrayNames[9] = {
+        "cellBlock", "cellShotDirs", "cellHitPoints",    "cellRate", "cellShotSpeed",
+        "cellMissile", "cellShotTemplate", "cellLink", "cellLink"};
+    const size_t scanEnd = std::min(size, kChunkHeaderAt + 3);
+    for (size_t at = 0; at + 4 <= scanEnd && at < kChunkHeaderAt; ++at) {
+        if (std::equal(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4,
+                       "CMAP")) {
+            const size_t a = at / kMissionCells;
+            const int c = a < 7 ? static_cast<int>(at % kMissionCells) + 1
+                                : static_cast<int>((at - 2240) / 2) + 1;
+            faults.push_back({c, "the letters \"CMAP\" at offset " + std::to_string(at) + " (" +
+                                     kArrayNames[a] + " of " + cellName(c) +
+                                     "): the game would take its palette from there"});
+        }
+    }
+
+    // Flight records.
+    std::map<int, std::vector<size_t>> recordsOf;  // by cell, numbered from 1
+    std::array<const FlightRecord*, kMissionCells + 1> script{};
+    for (size_t i = 0; i < im.records.size(); ++i) {
+        const int c = im.records[i].cell;
+        if (c < 1 || c > kMissionCells) {
+            fileFault("flight record " + std::to_string(i + 1) + " names cell " +
+                      std::to_string(c) + ", which is not on the map (1..320)");
+            continue;
+        }
+        recordsOf[c].push_back(i + 1);
+        script[static_cast<size_t>(c)] = &im.records[i];
+    }
+    for (const auto& [c, list] : recordsOf) {
+        if (list.size() < 2) continue;
+        std::string numbers;
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (list.size() > 5 && k == 3) {
+                numbers += ", ...";
+                k = list.size() - 1;
+            }
+            numbers += (k ? ", " : "") + std::to_string(list[k]);
+        }
+        faults.push_back({c, cellName(c) + ": " + std::to_string(list.size()) +
+                                 " flight records name it (" + numbers +
+                                 "); the last one wins"});
+    }
+
+    int targets = 0;
+    for (int c = 1; c <= kMissionCells; ++c) {
+        const size_t i = static_cast<size_t>(c - 1);
+        auto fault = [&](const std::string& m) { faults.push_back({c, cellName(c) + ": " + m}); };
+        const int hp = signedByte(im.cellHitPoints[i]);
+        const int link = im.cellLink[i];
+        if (hp > 0) ++targets;
+        if (blockCount && im.cellBlock[i] != kNone && im.cellBlock[i] >= *blockCount)
+            fault("block " + std::to_string(im.cellBlock[i]) + ", but the blocks bank has " +
+                  std::to_string(*blockCount) + " sprites");
+        if (im.cellShotTemplate[i] > kLastTemplate)
+            fault("shot template " + std::to_string(im.cellShotTemplate[i]) +
+                  "; the templates end at 22");
+        if (const FlightRecord* r = script[static_cast<size_t>(c)];
+            r && signedByte(r->bytes[0]) > kLastTemplate)
+            fault("releases template " + std::to_string(signedByte(r->bytes[0])) +
+                  "; the templates end at 22");
+        if (link == 0) continue;
+        if (link > kMissionCells) {
+            fault("link " + std::to_string(link) + " is not a cell (0 or 1..320)");
+            continue;
+        }
+        if (hp <= 0)
+            fault(std::string(link == c ? "a master" : "linked to cell " + std::to_string(link)) +
+                  " but its hit points are " + std::to_string(hp));
+        if (link == c) continue;
+        const int masterLink = im.cellLink[static_cast<size_t>(link - 1)];
+        if (masterLink != link)
+            fault("linked to cell " + std::to_string(link) + ", which is not a master (its link is " +
+                  std::to_string(masterLink) + ")");
+        if (link > c || std::find(std::begin(kPartOffsets), std::end(kPartOffsets), c - link) ==
+                            std::end(kPartOffsets))
+            fault("linked to cell " + std::to_string(link) +
+                  " but lies outside the 3 x 3 cells right of and below it");
+        else if (!inTargetReach(link, c))
+            fault("linked to cell " + std::to_string(link) +
+                  " but its target crosses the right edge of the map");
+    }
+    if (targets == 0) fileFault("no ground targets: the mission would be won at once");
+    return faults;
+}
+
+namespace {
+
+bool isSourceName(const std::filesystem::path& path) { return path.extension() == ".txt"; }
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readMissionOrSource(const std::filesystem::path& path,
+                                                        std::string* fault) {
+    auto bytes = readBytes(path, fault);
+    if (!bytes || !isSourceName(path)) return bytes;
+    MissionImage image;
+    const std::string text(bytes->begin(), bytes->end());
+    if (SourceFault f = compileMissionSource(text, image)) {
+        if (fault) *fault = located(path.string(), f);
+        return std::nullopt;
+    }
+    return writeMissionImage(image);
+}
+
+std::optional<std::vector<uint8_t>> readBankOrSource(const std::filesystem::path& path,
+                                                     std::string* fault) {
+    auto bytes = readBytes(path, fault);
+    if (!bytes || !isSourceName(path)) return bytes;
+    std::vector<uint8_t> bank;
+    const std::string text(bytes->begin(), bytes->end());
+    if (SourceFault f = compileSpriteSource(text, bank)) {
+        if (fault) *fault = located(path.string(), f);
+        return std::nullopt;
+    }
+    return bank;
+}
+
+}  // namespace zk::tools
