@@ -17,7 +17,8 @@ struct Bench {
         machine->biosSetMode(0x0D);
         for (int p = 0; p < 4; ++p)
             for (int i = 0; i < 65536; ++i)
-                machine->vga.pokePlane(p, static_cast<uint16_t>(i), static_cast<uint8_t>(i * 13 + p));
+                machine->vga.pokePlane(p, static_cast<uint16_t>(i),
+                                       static_cast<uint8_t>(i * 13 + p));
     }
     std::unique_ptr<zk::Machine> machine;
     std::unique_ptr<zk::Game> game;

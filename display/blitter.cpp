@@ -33,7 +33,7 @@ bool clipRecord(const SpriteRecord& s, int16_t x, int16_t y, uint16_t drawPage, 
     const int w = s.width;
     // Lines 0..149 only, also for a record taller than the play area that starts above it.
     const int top = y < 0 ? -y : 0;
-    const int bottom = y < 0 ? h : std::min(h, kPlayAreaLines - y);
+    const int bottom = std::min(h, kPlayAreaLines - y);
     c.rows = bottom - top;
     if (c.rows <= 0) return false;
     c.firstRow = top;

@@ -18,10 +18,14 @@ void putWord(std::vector<uint8_t>& out, uint16_t value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-std::string bytesText(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string bytesText(size_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
 
 // 2 + 5*h*w: the header bytes, the mask and the four colour planes.
-size_t recordSize(size_t height, size_t width) { return 2 + 5 * height * width; }
+size_t recordSize(size_t height, size_t width) {
+    return 2 + 5 * height * width;
+}
 
 std::string checkRecord(const SpriteBank& bank, int index) {
     const std::string name = "sprite " + std::to_string(index);
@@ -80,8 +84,7 @@ std::string parseSpriteBank(std::span<const uint8_t> bytes, SpriteBank& bank) {
         return "data area has " + bytesText(dataBytes) + ", the header says " +
                std::to_string(dataSize);
     if (dataBytes > dataSize)
-        return bytesText(dataBytes - dataSize) + " after the data area of " +
-               bytesText(dataSize);
+        return bytesText(dataBytes - dataSize) + " after the data area of " + bytesText(dataSize);
 
     SpriteBank parsed;
     parsed.spriteCount = count;

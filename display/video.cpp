@@ -4,7 +4,9 @@
 
 namespace zk {
 
-void setVideoMode(Game& game, uint8_t mode) { game.machine.biosSetMode(mode); }
+void setVideoMode(Game& game, uint8_t mode) {
+    game.machine.biosSetMode(mode);
+}
 
 void setDisplayStart(Game& game, uint16_t offset) {
     Machine& m = game.machine;
@@ -67,9 +69,13 @@ void clearRange(Game& game, uint16_t start, uint32_t count) {
 
 }  // namespace
 
-void clearPlayArea(Game& game, uint16_t offset) { clearRange(game, offset, kPlayAreaBytes); }
+void clearPlayArea(Game& game, uint16_t offset) {
+    clearRange(game, offset, kPlayAreaBytes);
+}
 
-void clearBackgroundStore(Game& game) { clearRange(game, kPictureScratch, 48000); }
+void clearBackgroundStore(Game& game) {
+    clearRange(game, kPictureScratch, 48000);
+}
 
 void drawFramedBox(Game& game, int16_t xByte, int16_t yTop, int16_t widthBytes, int16_t yBottom,
                    uint8_t frameColour, uint8_t fillColour) {

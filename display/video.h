@@ -17,9 +17,9 @@ inline constexpr uint16_t kPlayAreaBytes = 6000;  // lines 0..149
 inline constexpr int kPlayAreaLines = 150;
 
 struct DisplayState {
-    uint16_t drawPage = 0;     // where every drawing operation writes
-    uint8_t egaOnly = 0;       // 1 on an EGA: no DAC, nothing fades
-    uint16_t shadowColour = 0; // low four bits: the colour of silhouettes
+    uint16_t drawPage = 0;      // where every drawing operation writes
+    uint8_t egaOnly = 0;        // 1 on an EGA: no DAC, nothing fades
+    uint16_t shadowColour = 0;  // low four bits: the colour of silhouettes
 };
 
 void setVideoMode(Game& game, uint8_t mode);

@@ -4,6 +4,9 @@
 #
 #   fuzz/run.sh SECONDS [RUNS]
 #
+# The seeds are made by zandork-data built here too, or by the one named in the
+# environment variable ZANDORK_DATA.
+#
 # Needs clang with libFuzzer. Builds in build-fuzz/ with address and undefined
 # behaviour checks; the harnesses' own code and everything they call are instrumented
 # for coverage. Findings land in build-fuzz/findings/, new inputs in build-fuzz/corpus/.
@@ -19,12 +22,17 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZANDORK_FUZZ=ON -DZANDORK_SD
     -DZANDORK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target $harnesses zandork-data
+tool=${ZANDORK_DATA:-}
+if [ -n "$tool" ]; then
+    cmake --build "$build" -j"$(nproc)" --target $harnesses
+else
+    cmake --build "$build" -j"$(nproc)" --target $harnesses zandork-data
+    tool=$build/zandork-data
+fi
 
 # Seeds: every data format our fixtures compile to, and the sources themselves.
 fixtures=$root/tests/fixtures
 seeds=$build/seeds
-tool=$build/zandork-data
 rm -rf "$seeds"
 for h in $harnesses; do mkdir -p "$seeds/$h" "$build/corpus/$h"; done
 mkdir -p "$build/findings" "$seeds/work"

@@ -21,7 +21,9 @@ void playNote(Game& game, uint16_t note) {
     if (entry < kNoteFrequencies.size()) tone(game, kNoteFrequencies[entry]);
 }
 
-int16_t roundedTicks(double value) { return static_cast<int16_t>(std::lround(value)); }
+int16_t roundedTicks(double value) {
+    return static_cast<int16_t>(std::lround(value));
+}
 
 void tuneATick(Game& game) {
     SoundState& s = game.sound;
@@ -129,11 +131,24 @@ void timerHandler(Game& game) {
 void applySoundSetting(Game& game) {
     SoundState& s = game.sound;
     switch (game.counters.soundSetting) {
-        case 0: s.musicOn = 0; s.effectsOn = 0; break;
-        case 1: s.musicOn = 0; s.effectsOn = 1; break;
-        case 2: s.musicOn = 1; s.effectsOn = 0; break;
-        case 3: s.musicOn = 1; s.effectsOn = 1; break;
-        default: break;
+        case 0:
+            s.musicOn = 0;
+            s.effectsOn = 0;
+            break;
+        case 1:
+            s.musicOn = 0;
+            s.effectsOn = 1;
+            break;
+        case 2:
+            s.musicOn = 1;
+            s.effectsOn = 0;
+            break;
+        case 3:
+            s.musicOn = 1;
+            s.effectsOn = 1;
+            break;
+        default:
+            break;
     }
 }
 

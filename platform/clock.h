@@ -9,12 +9,12 @@ namespace zk {
 // waiting key) the owner services it. The check is inline because it runs for every
 // byte of video memory the game touches.
 class Clock {
-public:
+  public:
     class Owner {
-    public:
+      public:
         virtual void serviceEvents() = 0;
 
-    protected:
+      protected:
         ~Owner() = default;
     };
 
@@ -36,7 +36,7 @@ public:
     void notePortAccess() { ++portAccesses_; }
     uint64_t portAccesses() const { return portAccesses_; }
 
-private:
+  private:
     Owner& owner_;
     int64_t now_ = 0;
     int64_t nextEvent_ = std::numeric_limits<int64_t>::max();

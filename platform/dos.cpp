@@ -165,6 +165,8 @@ void Dos::printLine(const std::string& line) {
     }
 }
 
-void Dos::exitProgram(int code) { throw ProgramExit{code}; }
+void Dos::exitProgram(int code) {
+    throw ProgramExit{code};
+}
 
 }  // namespace zk

@@ -22,7 +22,7 @@ struct ProgramExit {
 };
 
 class Dos {
-public:
+  public:
     Dos(Clock& time, std::filesystem::path directory);
 
     // Returns a handle, or -1 when there is no such file (or the name is not a bare
@@ -51,7 +51,7 @@ public:
     // the data tool's renderers). Matched without regard to case like the others.
     void provideFile(const std::string& name, std::vector<uint8_t> bytes);
 
-private:
+  private:
     struct OpenFile {
         std::vector<uint8_t> data;
         uint32_t pos = 0;

@@ -8,7 +8,7 @@ class Machine;
 // The outside world the machine runs in: a window or files. The machine calls these
 // as its emulated clock passes the moments they belong to; it never reads a wall clock.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // The start of each vertical retrace: the displayed page is complete.
     virtual void onRefresh(Machine&) {}

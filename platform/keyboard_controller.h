@@ -10,7 +10,7 @@
 namespace zk {
 
 class KeyboardController {
-public:
+  public:
     // From the host: a set-1 scan code as the keyboard sends it.
     void pushScanCode(uint8_t code) { incoming_.push_back(code); }
     bool hasIncoming() const { return !incoming_.empty() || full_; }
@@ -36,7 +36,7 @@ public:
     void noteAcknowledge() { ++acknowledgements_; }
     int acknowledgements() const { return acknowledgements_; }
 
-private:
+  private:
     std::deque<uint8_t> incoming_;
     std::deque<uint16_t> bios_;
     uint8_t data_ = 0;

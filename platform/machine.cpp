@@ -14,10 +14,14 @@ constexpr uint32_t kBiosKeyboardAddress = 0xF000E987;
 // The ASCII a key gives in the BIOS buffer, for the keys that matter to the demo.
 uint8_t asciiOf(uint8_t scan) {
     switch (scan) {
-        case 0x01: return 0x1B;
-        case 0x1C: return 0x0D;
-        case 0x39: return 0x20;
-        default: return 0;
+        case 0x01:
+            return 0x1B;
+        case 0x1C:
+            return 0x0D;
+        case 0x39:
+            return 0x20;
+        default:
+            return 0;
     }
 }
 
@@ -167,7 +171,8 @@ void Machine::biosKeyboardHandler() {
     // The BIOS keeps make codes of ordinary keys; prefixes and releases give none.
     if (code != 0xE0 && code != 0xE1 && !(code & 0x80)) {
         auto& buffer = keyboard.biosBuffer();
-        if (buffer.size() < 15) buffer.push_back(static_cast<uint16_t>((code << 8) | asciiOf(code)));
+        if (buffer.size() < 15)
+            buffer.push_back(static_cast<uint16_t>((code << 8) | asciiOf(code)));
     }
     uint8_t p61 = pit.port61();
     pit.writePort61(static_cast<uint8_t>(p61 | 0x80));

@@ -26,7 +26,7 @@ struct MachineConfig {
 };
 
 class Machine final : private Clock::Owner {
-public:
+  public:
     explicit Machine(MachineConfig config = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -48,8 +48,8 @@ public:
     void disableInterrupts();  // CLI
     void enableInterrupts();   // STI
     bool interruptsEnabled() const { return interruptFlag_; }
-    InterruptVector getVector(uint8_t n);                       // DOS function 35h
-    void setVector(uint8_t n, InterruptVector vector);          // DOS function 25h
+    InterruptVector getVector(uint8_t n);               // DOS function 35h
+    void setVector(uint8_t n, InterruptVector vector);  // DOS function 25h
     const InterruptVector& vector(uint8_t n) const { return vectors_[n]; }
     uint32_t newHandlerAddress() { return nextAddress_ += 0x10; }
     void endOfInterrupt(uint8_t command);  // OUT 20h
@@ -57,7 +57,7 @@ public:
     uint32_t biosTickCount() const { return biosTicks_; }
 
     // --- ports that are not the video adapter's --------------------------------
-    uint8_t readKeyboardData();                 // IN 60h
+    uint8_t readKeyboardData();  // IN 60h
     uint8_t readPort61() { return pit.readPort61(); }
     void writePort61(uint8_t v) { pit.writePort61(v); }
 
@@ -75,7 +75,7 @@ public:
     KeyboardController keyboard;
     Dos dos;
 
-private:
+  private:
     void serviceEvents() override;
     void deliverPending();
     void scheduleNext();

@@ -17,10 +17,10 @@ struct SpeakerEvent {
 };
 
 class Pit {
-public:
+  public:
     explicit Pit(Clock& time) : time_(time) {}
 
-    void writeControl(uint8_t value);     // port 43h
+    void writeControl(uint8_t value);            // port 43h
     void writeData(int channel, uint8_t value);  // ports 40h..42h
     uint8_t readPort61();
     void writePort61(uint8_t value);
@@ -42,7 +42,7 @@ public:
         return r;
     }
 
-private:
+  private:
     void recordSpeaker();
 
     Clock& time_;

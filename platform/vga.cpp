@@ -33,8 +33,7 @@ uint32_t toRgb8(Rgb6 c) {
 
 }  // namespace
 
-Vga::Vga(Clock& time, bool ega)
-    : time_(time), ega_(ega), memory_(kPlaneSize), linear_(kPlaneSize) {
+Vga::Vga(Clock& time, bool ega) : time_(time), ega_(ega), memory_(kPlaneSize), linear_(kPlaneSize) {
     gc_[gc::kColorDontCare] = 0x0F;
     gc_[gc::kBitMask] = 0xFF;
     for (int i = 0; i < 16; ++i) attribute_[i] = static_cast<uint8_t>(i);
@@ -61,8 +60,12 @@ void Vga::updateDerived() {
     colorDontCare32_ = spread(gc_[gc::kColorDontCare]);
 }
 
-int64_t Vga::refreshPeriodNs() const { return ega_ ? costs::kEgaRefreshNs : costs::kVgaRefreshNs; }
-int64_t Vga::vsyncNs() const { return ega_ ? costs::kEgaVsyncNs : costs::kVgaVsyncNs; }
+int64_t Vga::refreshPeriodNs() const {
+    return ega_ ? costs::kEgaRefreshNs : costs::kVgaRefreshNs;
+}
+int64_t Vga::vsyncNs() const {
+    return ega_ ? costs::kEgaVsyncNs : costs::kVgaVsyncNs;
+}
 
 void Vga::sequencerWrite(uint8_t index, uint8_t value) {
     time_.notePortAccess();
@@ -178,10 +181,17 @@ void Vga::applyWrite(uint16_t offset, uint8_t value) {
                 d = (rotated & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
             }
             switch ((gc_[gc::kDataRotate] >> 3) & 3) {
-                case 1: d &= latch_; break;
-                case 2: d |= latch_; break;
-                case 3: d ^= latch_; break;
-                default: break;
+                case 1:
+                    d &= latch_;
+                    break;
+                case 2:
+                    d |= latch_;
+                    break;
+                case 3:
+                    d ^= latch_;
+                    break;
+                default:
+                    break;
             }
             uint32_t mask = gc_[gc::kBitMask] * 0x01010101u;
             out = (d & mask) | (latch_ & ~mask);
@@ -228,7 +238,8 @@ void Vga::loadDefaultDacEga() {
 }
 
 void Vga::loadDefaultDac13() {
-    for (int i = 0; i < 16; ++i) dac_[i] = cgaColour(static_cast<uint8_t>((i & 7) | ((i & 8) << 1)));
+    for (int i = 0; i < 16; ++i)
+        dac_[i] = cgaColour(static_cast<uint8_t>((i & 7) | ((i & 8) << 1)));
     static constexpr uint8_t kGreys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
                                            0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
     for (int i = 0; i < 16; ++i) dac_[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
@@ -245,12 +256,36 @@ void Vga::loadDefaultDac13() {
                 int up = lo + (hi - lo) * step / 4, down = hi - (hi - lo) * step / 4;
                 int r = 0, g = 0, b = 0;
                 switch (seg) {
-                    case 0: b = hi; r = up; g = lo; break;
-                    case 1: r = hi; b = down; g = lo; break;
-                    case 2: r = hi; g = up; b = lo; break;
-                    case 3: g = hi; r = down; b = lo; break;
-                    case 4: g = hi; b = up; r = lo; break;
-                    default: b = hi; g = down; r = lo; break;
+                    case 0:
+                        b = hi;
+                        r = up;
+                        g = lo;
+                        break;
+                    case 1:
+                        r = hi;
+                        b = down;
+                        g = lo;
+                        break;
+                    case 2:
+                        r = hi;
+                        g = up;
+                        b = lo;
+                        break;
+                    case 3:
+                        g = hi;
+                        r = down;
+                        b = lo;
+                        break;
+                    case 4:
+                        g = hi;
+                        b = up;
+                        r = lo;
+                        break;
+                    default:
+                        b = hi;
+                        g = down;
+                        r = lo;
+                        break;
                 }
                 dac_[idx++] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
                                static_cast<uint8_t>(b)};
@@ -291,7 +326,8 @@ void Vga::renderDisplayed(uint32_t* out) const {
     static constexpr auto spreadBits = [] {
         std::array<uint64_t, 256> t{};
         for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i) t[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+            for (int i = 0; i < 8; ++i)
+                t[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
         return t;
     }();
     for (int y = 0; y < 200; ++y) {

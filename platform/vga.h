@@ -23,12 +23,11 @@ enum class VideoMode : uint8_t { Text = 0x03, Planar16 = 0x0D, Linear256 = 0x13 
 // Graphics controller register indices (port 3CEh).
 namespace gc {
 inline constexpr uint8_t kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kDataRotate = 3,
-                         kReadMapSelect = 4, kMode = 5, kMisc = 6, kColorDontCare = 7,
-                         kBitMask = 8;
+                         kReadMapSelect = 4, kMode = 5, kMisc = 6, kColorDontCare = 7, kBitMask = 8;
 }
 
 class Vga {
-public:
+  public:
     static constexpr int kPlaneSize = 65536;
 
     Vga(Clock& time, bool ega);
@@ -113,7 +112,8 @@ public:
     }
     void pokePlane(int plane, uint16_t offset, uint8_t v) {
         int shift = 8 * (plane & 3);
-        memory_[offset] = (memory_[offset] & ~(0xFFu << shift)) | (static_cast<uint32_t>(v) << shift);
+        memory_[offset] =
+            (memory_[offset] & ~(0xFFu << shift)) | (static_cast<uint32_t>(v) << shift);
     }
     uint8_t linearByte(uint16_t offset) const { return linear_[offset]; }
     int pixel(uint16_t start, int x, int y) const;  // 4-bit colour in the planar mode
@@ -123,7 +123,7 @@ public:
     // The page at the displayed start as the monitor shows it, 320x200 RGB 0xRRGGBB.
     void renderDisplayed(uint32_t* out) const;
 
-private:
+  private:
     void applyWrite(uint16_t offset, uint8_t value);
     uint8_t readCompare() const;
     void updateDerived();

@@ -2,6 +2,8 @@
 // The one context of the game: every piece of state, grouped by the part of the game
 // that owns it, and the machine it all runs on. Routines take it explicitly.
 
+#include <string>
+
 #include "display/palette.h"
 #include "display/sprite_bank.h"
 #include "display/text.h"
@@ -15,8 +17,6 @@
 #include "platform/machine.h"
 #include "shell/counters.h"
 #include "shell/random.h"
-
-#include <string>
 
 namespace zk {
 

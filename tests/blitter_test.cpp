@@ -2,14 +2,15 @@
 // pixel-by-pixel reference, the register state they leave, and the calls that must not
 // touch the hardware at all.
 
+#include "display/blitter.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "display/blitter.h"
-#include "golden_support.h"
 #include "display/text.h"
+#include "golden_support.h"
 #include "sprite_fixture.h"
 #include "test_support.h"
 
@@ -67,8 +68,8 @@ void load(Vga& vga, const Planes& p) {
 }
 
 // What drawing the record at (x, y) must do, one pixel at a time.
-void referenceDraw(Planes& p, uint16_t page, const SpriteRecord& s, int x, int y,
-                   bool silhouette, int shadow) {
+void referenceDraw(Planes& p, uint16_t page, const SpriteRecord& s, int x, int y, bool silhouette,
+                   int shadow) {
     const int w = s.width;
     for (int r = 0; r < s.height; ++r) {
         for (int c = 0; c < 8 * w; ++c) {
@@ -85,14 +86,16 @@ void referenceDraw(Planes& p, uint16_t page, const SpriteRecord& s, int x, int y
                     set = opaque ? ((shadow >> k) & 1) : ((p[k][at] & screenBit) != 0);
                 else
                     set = ((s.plane(k)[byte] >> bit) & 1) || (!opaque && (p[k][at] & screenBit));
-                p[k][at] = static_cast<uint8_t>(set ? (p[k][at] | screenBit) : (p[k][at] & ~screenBit));
+                p[k][at] =
+                    static_cast<uint8_t>(set ? (p[k][at] | screenBit) : (p[k][at] & ~screenBit));
             }
         }
     }
 }
 
 // Compares the region with expected and puts the background back where it differs.
-::testing::AssertionResult sameAndReset(Vga& vga, const Planes& expected, const Planes& background) {
+::testing::AssertionResult sameAndReset(Vga& vga, const Planes& expected,
+                                        const Planes& background) {
     int diffs = 0;
     std::string first;
     for (int k = 0; k < 4; ++k) {
@@ -136,8 +139,9 @@ void sweep(const std::vector<std::pair<int, int>>& positions, int height, bool s
         const auto bytes = randomRecord(height, w, static_cast<uint32_t>(w * 1000 + height));
         const SpriteRecord s = recordOf(bytes);
         for (auto [x, y] : positions) {
-            SCOPED_TRACE(::testing::Message() << (silhouette ? "silhouette" : "sprite") << " w " << w
-                                              << " h " << height << " at (" << x << ", " << y << ")");
+            SCOPED_TRACE(::testing::Message()
+                         << (silhouette ? "silhouette" : "sprite") << " w " << w << " h " << height
+                         << " at (" << x << ", " << y << ")");
             Planes expected = background;
             referenceDraw(expected, kPage1, s, x, y, silhouette, shadow);
             scribbleIndexes(vga);
@@ -193,8 +197,7 @@ TEST(Blitter, ClipEdgesPutTheRightSpriteColumnsOnTheRightScreenColumns) {
         {319, 319, 0, 1},  // only column 0, at the last screen column
         {-8, 0, 8, 8},     // the second byte lands on screen bytes 0
         {-3, 0, 3, 13},    // columns 0..2 dropped
-        {0, 0, 0, 16},
-        {307, 307, 0, 13},
+        {0, 0, 0, 16},    {307, 307, 0, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x = " << c.x);
@@ -208,7 +211,8 @@ TEST(Blitter, ClipEdgesPutTheRightSpriteColumnsOnTheRightScreenColumns) {
         drawSprite(g, bank, 0, static_cast<int16_t>(c.x), 40);
         for (int sx = 0; sx < 320; ++sx) {
             const int col = sx - c.firstScreenColumn + c.firstSpriteColumn;
-            const bool inside = col >= c.firstSpriteColumn && col < c.firstSpriteColumn + c.visibleColumns;
+            const bool inside =
+                col >= c.firstSpriteColumn && col < c.firstSpriteColumn + c.visibleColumns;
             // Row 0 is opaque throughout, colour 0 included.
             ASSERT_EQ(vga.pixel(0, sx, 40), inside ? test::hexDigit(kStripe[0][col]) : 5) << sx;
             // Row 1: transparent pixels keep the background.
@@ -249,7 +253,8 @@ TEST(Blitter, SilhouettesPaintTheMaskInTheShadowColourOnly) {
         Vga& vga = rig.machine->vga;
         for (int k = 0; k < 4; ++k)
             for (uint16_t i = 0; i < 8000; ++i) vga.pokePlane(k, i, (0x9 >> k) & 1 ? 0xFF : 0x00);
-        g.display.shadowColour = static_cast<uint16_t>(0x0100 | shadow);  // only the low nibble counts
+        g.display.shadowColour =
+            static_cast<uint16_t>(0x0100 | shadow);  // only the low nibble counts
         drawSilhouette(g, bank, 0, 100, 50);
         const std::string pattern[] = {"xxxx....", ".xx.x..."};
         for (int r = 0; r < 2; ++r)
@@ -265,17 +270,20 @@ TEST(Blitter, CallsThatShowNothingTouchNoPort) {
         int x, y, w, h;
     };
     const Case cases[] = {
-        {320, 50, 2, 10},     {400, 50, 1, 10},      {-17, 50, 2, 10},    {-9, 50, 1, 10},
-        {-49, 50, 6, 10},     {-32768, 50, 6, 10},   {100, 150, 2, 10},   {100, 32767, 2, 10},
-        {100, -10, 2, 10},    {100, -32768, 2, 255}, {32767, -32768, 2, 1},
+        {320, 50, 2, 10},  {400, 50, 1, 10},      {-17, 50, 2, 10},      {-9, 50, 1, 10},
+        {-49, 50, 6, 10},  {-32768, 50, 6, 10},   {100, 150, 2, 10},     {100, 32767, 2, 10},
+        {100, -10, 2, 10}, {100, -32768, 2, 255}, {32767, -32768, 2, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ") w " << c.w << " h " << c.h);
+        SCOPED_TRACE(::testing::Message()
+                     << "(" << c.x << ", " << c.y << ") w " << c.w << " h " << c.h);
         Rig rig;
         const auto bytes = randomRecord(c.h, c.w, 5);
         const uint64_t before = rig.machine->portAccesses();
-        drawSprite(*rig.game, recordOf(bytes), static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
-        drawSilhouette(*rig.game, recordOf(bytes), static_cast<int16_t>(c.x), static_cast<int16_t>(c.y));
+        drawSprite(*rig.game, recordOf(bytes), static_cast<int16_t>(c.x),
+                   static_cast<int16_t>(c.y));
+        drawSilhouette(*rig.game, recordOf(bytes), static_cast<int16_t>(c.x),
+                       static_cast<int16_t>(c.y));
         EXPECT_EQ(rig.machine->portAccesses(), before);
     }
     // Nor do records the routines refuse, nor indices outside the bank.
@@ -315,14 +323,15 @@ TEST(Blitter, GoldenPictureOfSpritesAtTheClipEdges) {
         for (int bx = 0; bx < 40; ++bx) {
             const int colour = y >= 150 ? 8 : (((y / 8) + bx) & 1 ? 1 : 3);
             for (int k = 0; k < 4; ++k)
-                vga.pokePlane(k, static_cast<uint16_t>(40 * y + bx), (colour >> k) & 1 ? 0xFF : 0x00);
+                vga.pokePlane(k, static_cast<uint16_t>(40 * y + bx),
+                              (colour >> k) & 1 ? 0xFF : 0x00);
         }
     const SpriteBank bank = test::makeBank({
         {"....eeee....", "..eeffffee..", ".effaaaaffe.", "efa.0000.afe", "efa.0cc0.afe",
          "efa.0000.afe", ".effaaaaffe.", "..eeffffee..", "....eeee...."},
         {"0123456789abcdef", "f.e.d.c.b.a.9.8.", "0123456789abcdef"},
     });
-    const int16_t places[][2] = {{-3, -4},  {315, -2}, {-8, 60},  {313, 70},
+    const int16_t places[][2] = {{-3, -4},   {315, -2}, {-8, 60},   {313, 70},
                                  {150, 145}, {-5, 146}, {317, 141}, {100, 60}};
     for (auto [x, y] : places) {
         drawSilhouette(g, bank, 0, static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 3));

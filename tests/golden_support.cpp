@@ -69,19 +69,23 @@ int hexValue(char c) {
 std::string parse(const std::string& text, Frame& f) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kMagic) return "first line is not \"" + std::string(kMagic) + "\"";
+    if (!std::getline(in, line) || line != kMagic)
+        return "first line is not \"" + std::string(kMagic) + "\"";
     if (!std::getline(in, line)) return "no colours line";
     std::istringstream colours(line);
     std::string word;
     colours >> word;
     if (word != "colours") return "second line does not start with \"colours\"";
     for (int i = 0; i < 16; ++i) {
-        if (!(colours >> word) || word.size() != 6) return "colour " + std::to_string(i) + " missing";
+        if (!(colours >> word) || word.size() != 6)
+            return "colour " + std::to_string(i) + " missing";
         int v[6];
         for (int k = 0; k < 6; ++k)
-            if ((v[k] = hexValue(word[k])) < 0) return "colour " + std::to_string(i) + " is not hex";
-        f.colours[i] = Rgb6{static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
-                            static_cast<uint8_t>(v[4] * 16 + v[5])};
+            if ((v[k] = hexValue(word[k])) < 0)
+                return "colour " + std::to_string(i) + " is not hex";
+        f.colours[i] =
+            Rgb6{static_cast<uint8_t>(v[0] * 16 + v[1]), static_cast<uint8_t>(v[2] * 16 + v[3]),
+                 static_cast<uint8_t>(v[4] * 16 + v[5])};
     }
     f.pixels.assign(kWidth * kHeight, 0);
     for (int y = 0; y < kHeight; ++y) {
@@ -89,18 +93,23 @@ std::string parse(const std::string& text, Frame& f) {
             return "pixel line " + std::to_string(y) + " missing or not 320 digits";
         for (int x = 0; x < kWidth; ++x) {
             const int v = hexValue(line[x]);
-            if (v < 0) return "pixel line " + std::to_string(y) + " has a character that is not hex";
+            if (v < 0)
+                return "pixel line " + std::to_string(y) + " has a character that is not hex";
             f.pixels[y * kWidth + x] = static_cast<uint8_t>(v);
         }
     }
     return {};
 }
 
-std::string colourText(Rgb6 c) { return hex2(c.r) + hex2(c.g) + hex2(c.b); }
+std::string colourText(Rgb6 c) {
+    return hex2(c.r) + hex2(c.g) + hex2(c.b);
+}
 
 }  // namespace
 
-RgbImage renderPage(const Vga& vga, uint16_t pageOffset) { return toImage(capture(vga, pageOffset)); }
+RgbImage renderPage(const Vga& vga, uint16_t pageOffset) {
+    return toImage(capture(vga, pageOffset));
+}
 
 ::testing::AssertionResult matchesGolden(const Vga& vga, uint16_t pageOffset,
                                          const std::string& name) {
@@ -123,14 +132,16 @@ RgbImage renderPage(const Vga& vga, uint16_t pageOffset) { return toImage(captur
         writePngRgb(actualPng.string(), toImage(actual), &error);
         return ::testing::AssertionFailure()
                << "no golden " << golden << "; the picture drawn is in " << actualPng
-               << "; run with ZANDORK_UPDATE_GOLDEN=1 to accept it" << (error.empty() ? "" : " (" + error + ")");
+               << "; run with ZANDORK_UPDATE_GOLDEN=1 to accept it"
+               << (error.empty() ? "" : " (" + error + ")");
     }
 
     std::ifstream in(golden, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     Frame expected;
     const std::string fault = parse(text, expected);
-    if (!fault.empty()) return ::testing::AssertionFailure() << "golden " << golden << " is malformed: " << fault;
+    if (!fault.empty())
+        return ::testing::AssertionFailure() << "golden " << golden << " is malformed: " << fault;
 
     std::ostringstream report;
     int colourDiffs = 0;
@@ -145,8 +156,9 @@ RgbImage renderPage(const Vga& vga, uint16_t pageOffset) { return toImage(captur
     for (size_t i = 0; i < actual.pixels.size(); ++i) {
         if (actual.pixels[i] != expected.pixels[i]) {
             if (pixelDiffs == 0)
-                report << "\n  first differing pixel (" << i % kWidth << ", " << i / kWidth << "): expected colour "
-                       << int(expected.pixels[i]) << ", got " << int(actual.pixels[i]);
+                report << "\n  first differing pixel (" << i % kWidth << ", " << i / kWidth
+                       << "): expected colour " << int(expected.pixels[i]) << ", got "
+                       << int(actual.pixels[i]);
             ++pixelDiffs;
             diff.pixels[i] = 0xFF00FF;
         } else {
@@ -160,9 +172,9 @@ RgbImage renderPage(const Vga& vga, uint16_t pageOffset) { return toImage(captur
     writePngRgb(actualPng.string(), toImage(actual), &error);
     writePngRgb(diffPng.string(), diff, &error);
     return ::testing::AssertionFailure()
-           << "page at " << pageOffset << " differs from golden " << golden << ": " << pixelDiffs << " pixels, "
-           << colourDiffs << " colours" << report.str() << "\n  see " << actualPng << " and " << diffPng
-           << (error.empty() ? "" : "\n  (" + error + ")");
+           << "page at " << pageOffset << " differs from golden " << golden << ": " << pixelDiffs
+           << " pixels, " << colourDiffs << " colours" << report.str() << "\n  see " << actualPng
+           << " and " << diffPng << (error.empty() ? "" : "\n  (" + error + ")");
 }
 
 }  // namespace zk::test

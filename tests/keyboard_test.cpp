@@ -1,8 +1,9 @@
 // The keyboard handler turns scan codes into the ControlByte bits.
 
+#include "input_sound/keyboard.h"
+
 #include <gtest/gtest.h>
 
-#include "input_sound/keyboard.h"
 #include "test_support.h"
 
 namespace zk {
@@ -28,18 +29,15 @@ TEST_P(KeyboardHandler, DecodesMakeAndBreakCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyboardHandler,
-    ::testing::Values(KeyCase{"LeftAndRight", {0x4B, 0x4D}, 0x0C},
-                      KeyCase{"LeftReleased", {0x4B, 0x4D, 0xCB}, 0x04},
-                      KeyCase{"GreyUp", {0xE0, 0x48}, 0x01},
-                      KeyCase{"GreyUpReleased", {0xE0, 0x48, 0xE0, 0xC8}, 0x00},
-                      KeyCase{"KeypadEight", {0x48}, 0x01},
-                      KeyCase{"KeypadEnter", {0xE0, 0x1C}, 0x20},
-                      KeyCase{"Enter", {0x1C}, 0x20},
-                      KeyCase{"SpaceHeldWithRepeats", {0x39, 0x39, 0x39}, 0x10},
-                      KeyCase{"ShiftCtrlAltIgnored", {0x2A, 0x1D, 0x38, 0xAA, 0x9D, 0xB8}, 0x00},
-                      KeyCase{"BreakOfAKeyNotHeldStaysClear", {0xCB}, 0x00},
-                      KeyCase{"EscIsQuit", {0x01}, 0x40},
-                      KeyCase{"AllSeven", {0x01, 0x1C, 0x39, 0x4B, 0x4D, 0x50, 0x48}, 0x7F}),
+    ::testing::Values(
+        KeyCase{"LeftAndRight", {0x4B, 0x4D}, 0x0C},
+        KeyCase{"LeftReleased", {0x4B, 0x4D, 0xCB}, 0x04}, KeyCase{"GreyUp", {0xE0, 0x48}, 0x01},
+        KeyCase{"GreyUpReleased", {0xE0, 0x48, 0xE0, 0xC8}, 0x00},
+        KeyCase{"KeypadEight", {0x48}, 0x01}, KeyCase{"KeypadEnter", {0xE0, 0x1C}, 0x20},
+        KeyCase{"Enter", {0x1C}, 0x20}, KeyCase{"SpaceHeldWithRepeats", {0x39, 0x39, 0x39}, 0x10},
+        KeyCase{"ShiftCtrlAltIgnored", {0x2A, 0x1D, 0x38, 0xAA, 0x9D, 0xB8}, 0x00},
+        KeyCase{"BreakOfAKeyNotHeldStaysClear", {0xCB}, 0x00}, KeyCase{"EscIsQuit", {0x01}, 0x40},
+        KeyCase{"AllSeven", {0x01, 0x1C, 0x39, 0x4B, 0x4D, 0x50, 0x48}, 0x7F}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
 TEST(Keyboard, HandlerAcknowledgesAndEndsEveryInterrupt) {

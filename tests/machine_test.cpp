@@ -14,10 +14,10 @@ TEST(MachineVga, WriteModeZeroRotatesSetsResetsAndCombinesWithTheLatches) {
     for (int p = 0; p < 4; ++p) vga.pokePlane(p, 100, 0xF0);
     (void)vga.read(100);
     vga.setDataRotate(0x18 | 4);  // XOR, rotate right by 4
-    vga.setEnableSetReset(0x02);   // plane 1 from set/reset
+    vga.setEnableSetReset(0x02);  // plane 1 from set/reset
     vga.setSetReset(0x00);
     vga.setBitMask(0x3C);
-    vga.write(100, 0x0F);  // rotated: F0h
+    vga.write(100, 0x0F);                    // rotated: F0h
     EXPECT_EQ(vga.planeByte(0, 100), 0xC0);  // (F0 ^ F0) & 3C | F0 & C3
     EXPECT_EQ(vga.planeByte(1, 100), 0xF0);  // (00 ^ F0) & 3C | F0 & C3
     vga.setMapMask(0x01);
@@ -100,7 +100,8 @@ TEST(MachineDos, FilesAreFoundByBareNameWithoutRegardToCase) {
 
 TEST(MachineDos, ACreatedFileAppearsWholeOnlyWhenClosed) {
     test::Rig rig;
-    test::writeFile(rig.directory / "best", {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    test::writeFile(rig.directory / "best",
+                    {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
     Dos& dos = rig.machine->dos;
     int h = dos.create("BEST");  // replaces the existing file, whatever its case
     const uint8_t data[4] = {1, 2, 3, 4};

@@ -72,7 +72,9 @@ void expectRoundTrip(const fs::path& dir, const std::vector<uint8_t>& bytes,
     EXPECT_EQ(slurp(dir / "again.txt"), slurp(dir / "source.txt"));
 }
 
-int8_t s8(uint8_t b) { return static_cast<int8_t>(b); }
+int8_t s8(uint8_t b) {
+    return static_cast<int8_t>(b);
+}
 uint16_t linkAt(const std::vector<uint8_t>& f, int cell) {
     return static_cast<uint16_t>(f[2240 + 2 * (cell - 1)] | f[2241 + 2 * (cell - 1)] << 8);
 }
@@ -80,9 +82,11 @@ void setLink(std::vector<uint8_t>& f, int cell, uint16_t link) {
     f[2240 + 2 * static_cast<size_t>(cell - 1)] = static_cast<uint8_t>(link & 0xFF);
     f[2241 + 2 * static_cast<size_t>(cell - 1)] = static_cast<uint8_t>(link >> 8);
 }
-constexpr size_t kBlock = 0, kDirs = 320, kHp = 640, kRate = 960, kSpeed = 1280,
-                 kMissile = 1600, kShot = 1920;
-size_t at(size_t array, int cell) { return array + static_cast<size_t>(cell - 1); }
+constexpr size_t kBlock = 0, kDirs = 320, kHp = 640, kRate = 960, kSpeed = 1280, kMissile = 1600,
+                 kShot = 1920;
+size_t at(size_t array, int cell) {
+    return array + static_cast<size_t>(cell - 1);
+}
 
 TEST(MissionTool, OutpostCompilesToTheBytesItDescribes) {
     const fs::path dir = freshDirectory();
@@ -122,7 +126,7 @@ TEST(MissionTool, OutpostCompilesToTheBytesItDescribes) {
     // The flight record of cell 56: the label "loop" is position 5.
     std::vector<int> record;
     for (size_t i = 2936; i < f.size(); ++i) record.push_back(s8(f[i]));
-    const std::vector<int> expected = {56, 0, 5,  2, 20, 0, 3, -2, 0x20, 2, 10, -3, 2, 2,
+    const std::vector<int> expected = {56, 0,  5,  2, 20, 0, 3, -2, 0x20, 2, 10, -3, 2, 2,
                                        3,  40, -1, 5, 0,  0, 0, 0,  0,    0, 0,  0,  0, 0,
                                        0,  0,  0,  0, 0,  0, 0, 0,  0,    0, 0,  0,  0, 0};
     EXPECT_EQ(record, expected);
@@ -155,8 +159,8 @@ TEST(MissionTool, PatrolCompilesShapesPartsAndEveryFlightCommand) {
         return r;
     };
     // Records in ascending cell order. "wait turn" takes the opcode of the turn after it.
-    EXPECT_EQ(record(0), (std::vector<int>{85, 9, 3, 10, 0, 4, -2, -1, 1, -4, -4, -2, 2, 4, 30,
-                                           -2, 0, 0, 5}));
+    EXPECT_EQ(record(0),
+              (std::vector<int>{85, 9, 3, 10, 0, 4, -2, -1, 1, -4, -4, -2, 2, 4, 30, -2, 0, 0, 5}));
     EXPECT_EQ(record(1),
               (std::vector<int>{128, 17, 1, 8, -2, 2, 8, 2, 2, -1, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(record(2),
@@ -195,14 +199,37 @@ TEST(MissionTool, AnyFileComesBackByteForByte) {
         // and past the table, commands cut off at byte 39, negative template and hit
         // points of 255.
         {"odd scripts",
-         withRecord(
-             withRecord(header, 5,
-                        {static_cast<uint8_t>(-3), 255, 0, 0, 0xFE, 0x30, 3, 0xFD, 0xFC, 1, 2, 3,
-                         4, 0xFF, 7, 0xFF, 200, 0xFB, 0x80, 0, 0xFD, 1, 1, 0, 0xFE, 0, 0, 0}),
-             6,
-             {9, 1, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0,    0,
-              0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0,    0,
-              0, 0, 0,   0,   0,   0,   0,   0,   0,   0xFE, 0x01, 0x7F})},
+         withRecord(withRecord(header, 5,
+                               {static_cast<uint8_t>(-3),
+                                255,
+                                0,
+                                0,
+                                0xFE,
+                                0x30,
+                                3,
+                                0xFD,
+                                0xFC,
+                                1,
+                                2,
+                                3,
+                                4,
+                                0xFF,
+                                7,
+                                0xFF,
+                                200,
+                                0xFB,
+                                0x80,
+                                0,
+                                0xFD,
+                                1,
+                                1,
+                                0,
+                                0xFE,
+                                0,
+                                0,
+                                0}),
+                    6, {9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,
+                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0x01, 0x7F})},
     };
     // "CMAP" inside the arrays, a chunk header of another length, stray links and
     // hit points.
@@ -211,7 +238,7 @@ TEST(MissionTool, AnyFileComesBackByteForByte) {
     odd[2887] = 47;
     setLink(odd, 300, 999);
     odd[at(kHp, 301)] = 0x80;
-    setLink(odd, 184, 1);  // the L's part now points elsewhere
+    setLink(odd, 184, 1);   // the L's part now points elsewhere
     odd[at(kHp, 218)] = 3;  // the depot's parts no longer agree
     cases.push_back({"damaged arrays", odd});
     // Bytes of no meaning at all.
@@ -246,8 +273,9 @@ TEST(MissionTool, CompileNamesTheLineAndTheFault) {
         {"turret up+down-left", "turret up+sideways", "turret takes directions"},
         {"fire down speed 2 wait 10", "fire down speed 2 wait turn\n    stop",
          "the next command must be a turn"},
-        {"fly 20 0 3", "fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n"
-                       " fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n",
+        {"fly 20 0 3",
+         "fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n"
+         " fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n fly 20 0 3\n",
          "takes 41 bytes; 38 fit"},
         {"    .. .. .. .. .. .. .. .. .. ..  # 9\n", "", "the map has 31 rows"},
     };
@@ -272,8 +300,7 @@ TEST(MissionTool, CheckNamesEveryFault) {
     tool(dir, {"sprite-compile", (kMissions / "tiles.sprites.txt").string(), "blocks.spr"});
     const std::vector<uint8_t> good = compiled(dir, "outpost.txt");
     for (const char* fixture : {"outpost.txt", "patrol.txt"}) {
-        const ToolRun run =
-            runTool(dir, {"check", (kMissions / fixture).string(), "blocks.spr"});
+        const ToolRun run = runTool(dir, {"check", (kMissions / fixture).string(), "blocks.spr"});
         EXPECT_EQ(run.code, 0) << fixture << ": " << run.output;
     }
 
@@ -290,9 +317,11 @@ TEST(MissionTool, CheckNamesEveryFault) {
         f.insert(f.end(), r.begin(), r.end());
     };
     const std::vector<Case> cases = {
-        {"part without hit points", [](auto& f) { f[at(kHp, 205)] = 0; },
+        {"part without hit points",
+         [](auto& f) { f[at(kHp, 205)] = 0; },
          {"cell 205 (column 4, row 20): linked to cell 204 but its hit points are 0"}},
-        {"master wrecked", [](auto& f) { f[at(kHp, 204)] = 0xFB; },
+        {"master wrecked",
+         [](auto& f) { f[at(kHp, 204)] = 0xFB; },
          {"cell 204 (column 3, row 20): a master but its hit points are -5"}},
         {"link to a cell that is no master",
          [](auto& f) { setLink(f, 205, 206); },
@@ -313,25 +342,34 @@ TEST(MissionTool, CheckNamesEveryFault) {
          },
          {"cell 211 (column 0, row 21): linked to cell 210 but its target crosses the right "
           "edge"}},
-        {"link past the map", [](auto& f) { setLink(f, 268, 321); },
+        {"link past the map",
+         [](auto& f) { setLink(f, 268, 321); },
          {"cell 268 (column 7, row 26): link 321 is not a cell"}},
-        {"block the bank lacks", [](auto& f) { f[at(kBlock, 9)] = 11; },
+        {"block the bank lacks",
+         [](auto& f) { f[at(kBlock, 9)] = 11; },
          {"cell 9 (column 8, row 0): block 11, but the blocks bank has 11 sprites"}},
-        {"shot template", [](auto& f) { f[at(kShot, 227)] = 23; },
+        {"shot template",
+         [](auto& f) { f[at(kShot, 227)] = 23; },
          {"cell 227 (column 6, row 22): shot template 23"}},
-        {"release template", [](auto& f) { f[2938] = 23; },
+        {"release template",
+         [](auto& f) { f[2938] = 23; },
          {"cell 56 (column 5, row 5): releases template 23"}},
         {"CMAP in the arrays",
-         [](auto& f) { f[at(kShot, 300)] = 'C', f[at(kShot, 301)] = 'M', f[at(kShot, 302)] = 'A', f[at(kShot, 303)] = 'P'; },
+         [](auto& f) {
+             f[at(kShot, 300)] = 'C', f[at(kShot, 301)] = 'M', f[at(kShot, 302)] = 'A',
+                         f[at(kShot, 303)] = 'P';
+         },
          {"\"CMAP\" at offset 2219 (cellShotTemplate of cell 300 (column 9, row 29))",
           "shot template 67", "shot template 77", "shot template 65", "shot template 80"}},
         {"no chunk", [](auto& f) { f[2880] = 'X'; }, {"no \"CMAP\" at offset 2880"}},
-        {"chunk length", [](auto& f) { f[2887] = 64; },
+        {"chunk length",
+         [](auto& f) { f[2887] = 64; },
          {"the palette chunk's length is 64, not 48"}},
-        {"short file", [](auto& f) { f.resize(2000); },
-         {"the file is 2000 bytes long", "no \"CMAP\"",
-          "the palette chunk's length is 0, not 48"}},
-        {"record cut short", [](auto& f) { f.resize(f.size() - 2); },
+        {"short file",
+         [](auto& f) { f.resize(2000); },
+         {"the file is 2000 bytes long", "no \"CMAP\"", "the palette chunk's length is 0, not 48"}},
+        {"record cut short",
+         [](auto& f) { f.resize(f.size() - 2); },
          {"the file ends 40 bytes into a flight record"}},
         {"too long for the palette loader",
          [&](auto& f) {

@@ -1,8 +1,9 @@
 // Fades step the sixteen colours of play through the DAC.
 
+#include "display/palette.h"
+
 #include <gtest/gtest.h>
 
-#include "display/palette.h"
 #include "display/video.h"
 #include "test_support.h"
 

@@ -1,11 +1,12 @@
 // Sprite bank files: what a sound bank looks like in memory, every way a file can be
 // broken, and the stop a broken or missing file leads to.
 
+#include "display/sprite_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "display/sprite_bank.h"
 #include "sprite_fixture.h"
 #include "test_support.h"
 
@@ -92,23 +93,25 @@ TEST(SpriteBank, BrokenFilesAreRejectedWithWhatIsWrong) {
     const Case cases[] = {
         {"empty", [](auto& f) { f.clear(); }, "file of 0 bytes is shorter than its 4-byte header"},
         {"three bytes", [](auto& f) { f.resize(3); }, "shorter than its 4-byte header"},
-        {"offsets cut off", [](auto& f) { f.resize(7); }, "shorter than its header of 8 bytes (2 sprites)"},
+        {"offsets cut off", [](auto& f) { f.resize(7); },
+         "shorter than its header of 8 bytes (2 sprites)"},
         {"201 sprites", [](auto& f) { setWord(f, 0, 201); }, "holds 201 sprites, at most 200"},
         {"65535 sprites", [](auto& f) { setWord(f, 0, 0xFFFF); }, "holds 65535 sprites"},
-        {"data cut short", [](auto& f) { f.pop_back(); }, "data area has 43 bytes, the header says 44"},
-        {"a byte after the data", [](auto& f) { f.push_back(0); }, "1 byte after the data area of 44 bytes"},
-        {"offset past the end",
-         [](auto& f) { setWord(f, 6, 44); },
+        {"data cut short", [](auto& f) { f.pop_back(); },
+         "data area has 43 bytes, the header says 44"},
+        {"a byte after the data", [](auto& f) { f.push_back(0); },
+         "1 byte after the data area of 44 bytes"},
+        {"offset past the end", [](auto& f) { setWord(f, 6, 44); },
          "sprite 1: offset 44 lies outside the data area"},
-        {"offset on the last byte",
-         [](auto& f) { setWord(f, 6, 43); },
+        {"offset on the last byte", [](auto& f) { setWord(f, 6, 43); },
          "sprite 1: offset 43 lies outside the data area"},
         {"record runs past the end",
          [&](auto& f) { f[dataStart + 12] = 4; },  // 4 rows where the data holds 3
          "sprite 1: record of 4 rows of 2 bytes at offset 12 runs 10 bytes past the data area"},
         {"height 0", [&](auto& f) { f[dataStart] = 0; }, "sprite 0: height 0"},
         {"width 0", [&](auto& f) { f[dataStart + 13] = 0; }, "sprite 1: width 0 bytes"},
-        {"width 8", [&](auto& f) { f[dataStart + 1] = 8; }, "sprite 0: width 8 bytes, allowed are 1 to 7"},
+        {"width 8", [&](auto& f) { f[dataStart + 1] = 8; },
+         "sprite 0: width 8 bytes, allowed are 1 to 7"},
     };
     for (const Case& c : cases) {
         auto file = base;

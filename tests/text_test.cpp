@@ -1,10 +1,11 @@
 // Small text in the 8x8 font and big text made of block sprites.
 
+#include "display/text.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "display/text.h"
 #include "sprite_fixture.h"
 #include "test_support.h"
 
@@ -49,7 +50,8 @@ TEST(Text, GlyphsMatchThePixelReferenceAtEveryEdge) {
                         const int c = px - x, r = py - y;
                         const bool set = page == 1 && py < 150 && c >= 0 && c < 8 && r >= 0 &&
                                          r < 8 && ((kGlyph[r] >> (7 - c)) & 1);
-                        ASSERT_EQ(vga.pixel(static_cast<uint16_t>(page * kPage1), px, py), set ? 0xB : 6)
+                        ASSERT_EQ(vga.pixel(static_cast<uint16_t>(page * kPage1), px, py),
+                                  set ? 0xB : 6)
                             << "page " << page << " pixel (" << px << ", " << py << ")";
                     }
         }
@@ -66,10 +68,8 @@ TEST(Text, GlyphClippingKeepsTheRowsAndColumnsInsideThePlayArea) {
         {100, -3, 100, 0, 107, 4},       // bottom 5 rows on lines 0..4
         {316, 20, 316, 20, 319, 27},     // left 4 columns
         {-3, 20, 0, 20, 4, 27},          // columns 3..7 on screen columns 0..4
-        {-8, 20, 0, 0, -1, 0},
-        {320, 20, 0, 0, -1, 0},
-        {100, 150, 0, 0, -1, 0},
-        {100, -8, 0, 0, -1, 0},
+        {-8, 20, 0, 0, -1, 0},          {320, 20, 0, 0, -1, 0},
+        {100, 150, 0, 0, -1, 0},        {100, -8, 0, 0, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "glyph at (" << c.x << ", " << c.y << ")");
@@ -120,7 +120,8 @@ TEST(Text, TextIsDrawnGlyphByGlyphAndKeepsItsColour) {
         EXPECT_EQ(vga.pixel(0, 207, y), 12);
         EXPECT_EQ(vga.pixel(0, 208, y), y == 40 ? 0 : 5) << "the shadow one pixel right";
     }
-    for (int x = 200; x < 210; ++x) EXPECT_EQ(vga.pixel(0, x, 48), x == 200 || x == 209 ? 0 : 5) << "and one down";
+    for (int x = 200; x < 210; ++x)
+        EXPECT_EQ(vga.pixel(0, x, 48), x == 200 || x == 209 ? 0 : 5) << "and one down";
     expectRestingState(vga);
 }
 
@@ -138,7 +139,9 @@ TEST(Text, TheFontFileIsExactly2048Bytes) {
     for (int size : {-1, 0, 2047, 2049}) {
         SCOPED_TRACE(size);
         Rig rig;
-        if (size >= 0) rig.machine->dos.provideFile("kravn.fnt", std::vector<uint8_t>(static_cast<size_t>(size)));
+        if (size >= 0)
+            rig.machine->dos.provideFile("kravn.fnt",
+                                         std::vector<uint8_t>(static_cast<size_t>(size)));
         EXPECT_THROW(loadSmallFont(*rig.game, "kravn.fnt"), ProgramExit);
         ASSERT_FALSE(rig.printed.empty());
         EXPECT_NE(rig.printed.back().find("kravn.fnt"), std::string::npos) << rig.printed.back();
@@ -215,7 +218,7 @@ TEST(Text, BigCharactersAreUpperCasedAndStopAtTheEndOfTheBank) {
     };
     const Case cases[] = {
         {"a", 200, {69}},
-        {"az{`", 200, {69, 94, 127, 100}},  // only a..z change
+        {"az{`", 200, {69, 94, 127, 100}},     // only a..z change
         {"\xC3\xC4\xFF", 200, {199, -1, -1}},  // sprite 200 and up does not exist
         {"Z~", 106, {94, -1}},                 // nor past a short bank
     };
@@ -228,7 +231,8 @@ TEST(Text, BigCharactersAreUpperCasedAndStopAtTheEndOfTheBank) {
         drawBigText(g, c.text, 20);
         const int x0 = 160 - 8 * static_cast<int>(c.text.size());
         for (size_t i = 0; i < c.sprites.size(); ++i) {
-            EXPECT_EQ(cellAt(rig.machine->vga, x0 + 16 * static_cast<int>(i), 20), c.sprites[i]) << "cell " << i;
+            EXPECT_EQ(cellAt(rig.machine->vga, x0 + 16 * static_cast<int>(i), 20), c.sprites[i])
+                << "cell " << i;
             if (c.sprites[i] < 0) {
                 for (int x = 0; x < 16; ++x)
                     EXPECT_EQ(rig.machine->vga.pixel(0, x0 + 16 * static_cast<int>(i) + x, 20), 0);
@@ -253,7 +257,8 @@ TEST(Text, BigNumbersUseTheirOwnDigitsAndEveryDigit) {
         uint32_t value;
         std::string digits;
     };
-    const Case cases[] = {{0, "0"}, {7, "7"}, {65535, "65535"}, {65536, "65536"}, {4294967295u, "4294967295"}};
+    const Case cases[] = {
+        {0, "0"}, {7, "7"}, {65535, "65535"}, {65536, "65536"}, {4294967295u, "4294967295"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Rig rig;
@@ -265,7 +270,8 @@ TEST(Text, BigNumbersUseTheirOwnDigitsAndEveryDigit) {
         drawBigNumber(g, c.value, 0, 40, false);
         const int n = static_cast<int>(c.digits.size());
         for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(cellAt(vga, 16 * i, 10), c.digits[static_cast<size_t>(i)] + 48) << "digit " << i;
+            EXPECT_EQ(cellAt(vga, 16 * i, 10), c.digits[static_cast<size_t>(i)] + 48)
+                << "digit " << i;
             EXPECT_TRUE(shadowAt(vga, 16 * i, 40, 14)) << "digit " << i;
         }
         if (n < 20) {

@@ -1,9 +1,10 @@
 // The page operations on the modelled adapter: latched copies, clears, the framed
 // box, the page cycle and the DAC.
 
+#include "display/video.h"
+
 #include <gtest/gtest.h>
 
-#include "display/video.h"
 #include "test_support.h"
 
 namespace zk {
@@ -15,7 +16,8 @@ using test::Rig;
 void fillPlanes(Vga& vga, uint16_t from, uint32_t count, uint8_t seed) {
     for (uint32_t i = 0; i < count; ++i)
         for (int p = 0; p < 4; ++p)
-            vga.pokePlane(p, static_cast<uint16_t>(from + i), static_cast<uint8_t>(seed + i * 7 + p * 31));
+            vga.pokePlane(p, static_cast<uint16_t>(from + i),
+                          static_cast<uint8_t>(seed + i * 7 + p * 31));
 }
 
 TEST(Video, LatchedCopyMovesAllFourPlanesOfExactly6000Bytes) {
@@ -30,7 +32,8 @@ TEST(Video, LatchedCopyMovesAllFourPlanesOfExactly6000Bytes) {
     copyBackground(*rig.game, 57000);
     for (uint16_t i = 0; i < 6000; ++i)
         for (int p = 0; p < 4; ++p)
-            ASSERT_EQ(vga.planeByte(p, static_cast<uint16_t>(8000 + i)), vga.planeByte(p, static_cast<uint16_t>(57000 + i)));
+            ASSERT_EQ(vga.planeByte(p, static_cast<uint16_t>(8000 + i)),
+                      vga.planeByte(p, static_cast<uint16_t>(57000 + i)));
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(vga.planeByte(p, 7999), 0xAA);
         EXPECT_EQ(vga.planeByte(p, 14000), 0x55);  // line 150 of the page is the status panel

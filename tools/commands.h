@@ -21,9 +21,9 @@ int introDecompile(const Args& args);    // intro-decompile IN.pak IN.dac OUT.pn
 int contactSheet(const Args& args);      // contact-sheet IN.spr OUT.png [PALETTE-SOURCE]
 
 // Missions.
-int missionCompile(const Args& args);     // mission-compile SOURCE.txt OUT (mapl<n>)
-int missionDecompile(const Args& args);   // mission-decompile IN OUT.txt
-int missionCheck(const Args& args);       // check MISSION [blocks.spr]
-int renderMission(const Args& args);      // render-mission MISSION blocks.spr OUT.png [--overlay]
+int missionCompile(const Args& args);    // mission-compile SOURCE.txt OUT (mapl<n>)
+int missionDecompile(const Args& args);  // mission-decompile IN OUT.txt
+int missionCheck(const Args& args);      // check MISSION [blocks.spr]
+int renderMission(const Args& args);     // render-mission MISSION blocks.spr OUT.png [--overlay]
 
 }  // namespace zk::tools

@@ -33,10 +33,9 @@ struct Glyph {
     std::array<uint8_t, 5> rows;
 };
 constexpr Glyph kGlyphs[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}},
-    {'3', {7, 1, 3, 1, 7}}, {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}},
-    {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}}, {'8', {7, 5, 7, 5, 7}},
-    {'9', {7, 5, 7, 1, 7}}, {'-', {0, 0, 7, 0, 0}}, {'E', {7, 4, 6, 4, 7}},
+    {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
+    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'-', {0, 0, 7, 0, 0}}, {'E', {7, 4, 6, 4, 7}},
     {'M', {5, 7, 7, 5, 5}}, {'!', {2, 2, 2, 0, 2}},
 };
 
@@ -88,12 +87,18 @@ struct Canvas {
     }
 };
 
-int cellX(int cell) { return ((cell - 1) % 10) * kCell; }
-int cellY(int cell) { return ((cell - 1) / 10) * kCell; }
+int cellX(int cell) {
+    return ((cell - 1) % 10) * kCell;
+}
+int cellY(int cell) {
+    return ((cell - 1) / 10) * kCell;
+}
 
 void drawOverlay(RgbImage& out, const MissionImage& im, const std::vector<MissionFault>& faults) {
     Canvas canvas{out};
-    auto hp = [&](int c) { return static_cast<int8_t>(im.cellHitPoints[static_cast<size_t>(c - 1)]); };
+    auto hp = [&](int c) {
+        return static_cast<int8_t>(im.cellHitPoints[static_cast<size_t>(c - 1)]);
+    };
     auto link = [&](int c) { return static_cast<int>(im.cellLink[static_cast<size_t>(c - 1)]); };
     // The group a target cell belongs to: its master when linked, else itself.
     auto group = [&](int c) { return hp(c) > 0 ? (link(c) ? link(c) : c) : 0; };
@@ -133,7 +138,8 @@ void drawOverlay(RgbImage& out, const MissionImage& im, const std::vector<Missio
     // Cells that release a flying enemy: the later record for a cell wins, as in the game.
     std::array<int, kMissionCells + 1> releases{};
     for (const FlightRecord& r : im.records)
-        if (r.cell >= 1 && r.cell <= kMissionCells) releases[r.cell] = static_cast<int8_t>(r.bytes[0]);
+        if (r.cell >= 1 && r.cell <= kMissionCells)
+            releases[r.cell] = static_cast<int8_t>(r.bytes[0]);
     for (int c = 1; c <= kMissionCells; ++c) {
         if (releases[static_cast<size_t>(c)] <= 4) continue;
         const int x = cellX(c), y = cellY(c);

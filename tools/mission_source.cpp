@@ -24,8 +24,12 @@ const char* const kDirectionNames[8] = {"up-left", "up-right", "down-left", "dow
 // The offsets from a master cell at which the other cells of its target may lie.
 constexpr int kPartOffsets[8] = {1, 2, 10, 11, 12, 20, 21, 22};
 
-int columnOf(int cell) { return (cell - 1) % kColumns; }
-int rowOf(int cell) { return (cell - 1) / kColumns; }
+int columnOf(int cell) {
+    return (cell - 1) % kColumns;
+}
+int rowOf(int cell) {
+    return (cell - 1) / kColumns;
+}
 
 std::string cellName(int cell) {
     return "cell " + std::to_string(cell) + " (column " + std::to_string(columnOf(cell)) +
@@ -47,14 +51,16 @@ bool inTargetReach(int master, int part) {
     return columnOf(master) + d % 10 <= kColumns - 1;
 }
 
-int8_t signedByte(uint8_t b) { return static_cast<int8_t>(b); }
+int8_t signedByte(uint8_t b) {
+    return static_cast<int8_t>(b);
+}
 
 // ---------------------------------------------------------------------------------
 // Words and numbers
 
 bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
 }
 
 bool isName(std::string_view w) {
@@ -118,7 +124,7 @@ std::optional<uint8_t> parseDirections(std::string_view w) {
 struct ScriptCommand {
     int line = 0;
     std::vector<uint8_t> bytes;
-    std::string jumpLabel;  // a jump whose target is a label, resolved after layout
+    std::string jumpLabel;     // a jump whose target is a label, resolved after layout
     bool waitForTurn = false;  // a fire whose wait byte is the opcode of the next turn
     bool isTurn = false;
 };
@@ -141,11 +147,9 @@ const char* const kSyntaxTurn = "turn clockwise|counter-clockwise VX VY rate R t
 
 SourceFault scriptLine(int lineNo, const std::vector<std::string_view>& w, ScriptBuilder& s) {
     auto fault = [&](const std::string& m) { return SourceFault{lineNo, m}; };
-    auto signedArg = [&](size_t i, const char* what) -> std::optional<uint8_t> {
-        if (i >= w.size()) return std::nullopt;
-        auto v = number(w[i], -128, 127);
+    auto signedArg = [&](size_t i) -> std::optional<uint8_t> {
+        auto v = i < w.size() ? number(w[i], -128, 127) : std::nullopt;
         if (!v) return std::nullopt;
-        (void)what;
         return static_cast<uint8_t>(*v);
     };
     const std::string_view op = w[0];
@@ -164,8 +168,8 @@ SourceFault scriptLine(int lineNo, const std::vector<std::string_view>& w, Scrip
     }
     if (op == "fly") {
         auto frames = w.size() == 4 ? number(w[1], 1, 127) : std::nullopt;
-        auto vx = signedArg(2, "vx");
-        auto vy = signedArg(3, "vy");
+        auto vx = signedArg(2);
+        auto vy = signedArg(3);
         if (!frames || !vx || !vy)
             return fault(std::string("expected ") + kSyntaxFly +
                          " (frames 1..127, velocities -128..127)");
@@ -195,13 +199,13 @@ SourceFault scriptLine(int lineNo, const std::vector<std::string_view>& w, Scrip
         size_t i = 2;
         while (i < w.size()) {
             if (w[i] == "speed" && !speed && i + 1 < w.size()) {
-                speed = signedArg(i + 1, "speed");
+                speed = signedArg(i + 1);
                 if (!speed) return fault("fire: speed must be -128..127");
             } else if (w[i] == "wait" && !wait && !c.waitForTurn && i + 1 < w.size()) {
                 if (w[i + 1] == "turn") {
                     c.waitForTurn = true;
                 } else {
-                    wait = signedArg(i + 1, "wait");
+                    wait = signedArg(i + 1);
                     if (!wait) return fault("fire: wait must be -128..127 or 'turn'");
                 }
             } else {
@@ -222,10 +226,10 @@ SourceFault scriptLine(int lineNo, const std::vector<std::string_view>& w, Scrip
         else
             return fault("turn: \"" + std::string(w[1]) +
                          "\" is not clockwise or counter-clockwise");
-        auto vx = signedArg(2, "vx");
-        auto vy = signedArg(3, "vy");
-        auto rate = signedArg(5, "rate");
-        auto time = signedArg(7, "time");
+        auto vx = signedArg(2);
+        auto vy = signedArg(3);
+        auto rate = signedArg(5);
+        auto time = signedArg(7);
         if (!vx || !vy || !rate || !time)
             return fault("turn: velocities, rate and time must be -128..127");
         c.bytes = {opcode, *vx, *vy, *rate, *time};
@@ -251,8 +255,8 @@ SourceFault scriptLine(int lineNo, const std::vector<std::string_view>& w, Scrip
 // Lays the commands out from byte 2 on; the rest of the 40 bytes stays 0.
 SourceFault finishScript(ScriptBuilder& s, int releaseLine, std::array<uint8_t, 40>& out) {
     if (kFirstCommand + s.size > static_cast<int>(kScriptBytes))
-        return {releaseLine, "the flight script takes " + std::to_string(s.size) +
-                                 " bytes; 38 fit"};
+        return {releaseLine,
+                "the flight script takes " + std::to_string(s.size) + " bytes; 38 fit"};
     int pos = kFirstCommand;
     for (size_t i = 0; i < s.commands.size(); ++i) {
         ScriptCommand& c = s.commands[i];
@@ -272,7 +276,9 @@ SourceFault finishScript(ScriptBuilder& s, int releaseLine, std::array<uint8_t, 
     return {};
 }
 
-std::string signedText(uint8_t b) { return std::to_string(signedByte(b)); }
+std::string signedText(uint8_t b) {
+    return std::to_string(signedByte(b));
+}
 
 // Writes the commands of bytes 2..39, one a line, each line starting with indent.
 void formatScript(const std::array<uint8_t, 40>& b, const std::string& indent, std::string& out) {
@@ -293,8 +299,9 @@ void formatScript(const std::array<uint8_t, 40>& b, const std::string& indent, s
         const int8_t op = signedByte(at(p));
         Decoded d{p, 1, "", -1};
         if (op > 0 && p + 2 <= last) {
-            d = {p, 3, "fly " + std::to_string(op) + " " + signedText(at(p + 1)) + " " +
-                           signedText(at(p + 2))};
+            d = {p, 3,
+                 "fly " + std::to_string(op) + " " + signedText(at(p + 1)) + " " +
+                     signedText(at(p + 2))};
         } else if (op == -1 && p + 1 <= last) {
             d = {p, 2, "jump", at(p + 1)};
         } else if (op == -2 && p + 3 <= last) {
@@ -304,8 +311,8 @@ void formatScript(const std::array<uint8_t, 40>& b, const std::string& indent, s
             const int8_t wait = signedByte(at(p + 3));
             // A wait of -3 or -4 starts the turn that follows at once; written so when the
             // following bytes are that turn.
-            const bool turnFollows = (wait == -3 || wait == -4) && p + 8 <= last &&
-                                     signedByte(at(p + 4)) == wait;
+            const bool turnFollows =
+                (wait == -3 || wait == -4) && p + 8 <= last && signedByte(at(p + 4)) == wait;
             t += turnFollows ? " wait turn" : " wait " + std::to_string(wait);
             d = {p, 4, t};
         } else if ((op == -3 || op == -4) && p + 4 <= last) {
@@ -338,8 +345,8 @@ void formatScript(const std::array<uint8_t, 40>& b, const std::string& indent, s
             continue;
         }
         flushRaw();
-        if (labelled.count(d.pos)) out += indent.substr(0, indent.size() - 2) + "p" +
-                                          std::to_string(d.pos) + ":\n";
+        if (labelled.count(d.pos))
+            out += indent.substr(0, indent.size() - 2) + "p" + std::to_string(d.pos) + ":\n";
         if (d.jumpTarget >= 0) {
             out += indent + "jump " +
                    (labelled.count(d.jumpTarget) ? "p" + std::to_string(d.jumpTarget)
@@ -403,7 +410,7 @@ struct CellSpec {
 struct ReleaseSpec {
     int line = 0;
     bool given = false;  // a record's release line has been read
-    int cell = 0;  // the cell or record number
+    int cell = 0;        // the cell or record number
     uint8_t templ = 0, hitPoints = 0;
     ScriptBuilder script;
 };
@@ -441,8 +448,9 @@ SourceFault Parser::statement(int n, const std::vector<std::string_view>& w) {
     release = nullptr;
     cell = nullptr;
     auto once = [&](int& seen, const char* what) -> SourceFault {
-        if (seen) return fault(std::string(what) + " is given twice (first on line " +
-                               std::to_string(seen) + ")");
+        if (seen)
+            return fault(std::string(what) + " is given twice (first on line " +
+                         std::to_string(seen) + ")");
         seen = n;
         return {};
     };
@@ -498,15 +506,15 @@ SourceFault Parser::statement(int n, const std::vector<std::string_view>& w) {
         if (w.size() != 9) return fault("cmap-header takes eight bytes in hex");
         for (size_t i = 0; i < 8; ++i) {
             auto b = hexPair(w[i + 1]);
-            if (!b) return fault("cmap-header: \"" + std::string(w[i + 1]) + "\" is not a hex byte");
+            if (!b)
+                return fault("cmap-header: \"" + std::string(w[i + 1]) + "\" is not a hex byte");
             image.chunkHeader[i] = *b;
         }
         return {};
     }
     if (k == "tail") {
         if (auto f = once(tailLine, "tail")) return f;
-        if (w.size() < 2 || w.size() > kRecordSize)
-            return fault("tail takes 1 to 41 bytes in hex");
+        if (w.size() < 2 || w.size() > kRecordSize) return fault("tail takes 1 to 41 bytes in hex");
         for (size_t i = 1; i < w.size(); ++i) {
             auto b = hexPair(w[i]);
             if (!b) return fault("tail: \"" + std::string(w[i]) + "\" is not a hex byte");
@@ -566,8 +574,9 @@ SourceFault Parser::cellWords(int n, const std::vector<std::string_view>& w) {
             if (c.dirs) return fault("turret is given twice for this cell");
             auto v = i + 1 < w.size() ? parseDirections(w[i + 1]) : std::nullopt;
             if (!v)
-                return fault("turret takes directions joined by '+' (up-left, up-right, "
-                             "down-left, down-right, up, down, left, right) or 'all'");
+                return fault(
+                    "turret takes directions joined by '+' (up-left, up-right, "
+                    "down-left, down-right, up, down, left, right) or 'all'");
             c.dirs = *v;
             i += 2;
         } else if (k == "size") {
@@ -600,8 +609,9 @@ SourceFault Parser::cellWords(int n, const std::vector<std::string_view>& w) {
             auto t = w.size() == 4 ? number(w[1], -128, 127) : std::nullopt;
             auto h = w.size() == 4 && w[2] == "hp" ? number(w[3], -128, 255) : std::nullopt;
             if (!t || !h)
-                return fault("expected release TEMPLATE hp HITPOINTS (template -128..127, hit "
-                             "points 0..255), then the flight commands");
+                return fault(
+                    "expected release TEMPLATE hp HITPOINTS (template -128..127, hit "
+                    "points 0..255), then the flight commands");
             r.templ = static_cast<uint8_t>(*t);
             r.hitPoints = static_cast<uint8_t>(*h);
             cellReleases.push_back(std::move(r));
@@ -628,8 +638,9 @@ SourceFault Parser::line(int n, const std::vector<std::string_view>& w) {
         case Section::Legend: {
             auto v = w.size() == 2 ? number(w[1], 0, 254) : std::nullopt;
             if (!v || !isName(w[0]) || w[0] == "..")
-                return fault("expected NAME BLOCK: a name of up to 8 letters, digits, '-' or '_' "
-                             "and a block 0..254");
+                return fault(
+                    "expected NAME BLOCK: a name of up to 8 letters, digits, '-' or '_' "
+                    "and a block 0..254");
             const std::string name(w[0]);
             if (legend.count(name))
                 return fault("\"" + name + "\" is already in the legend on line " +
@@ -708,12 +719,15 @@ SourceFault Parser::finish() {
     std::map<int, int> claimedBy;  // part cell -> master cell
     for (auto& [c, s] : cells) {
         const size_t i = static_cast<size_t>(c - 1);
-        auto fault = [&](const std::string& m) { return SourceFault{s.line, cellName(c) + ": " + m}; };
+        auto fault = [&](const std::string& m) {
+            return SourceFault{s.line, cellName(c) + ": " + m};
+        };
         if (!s.target && (s.linked || s.size || s.shape || s.parts))
             return fault("linked, size, shape and parts belong to a target");
         if (s.target && (s.hp || s.link))
-            return fault("a target sets the cell's hit points and link itself; hp and link are "
-                         "for cells that are not declared as targets");
+            return fault(
+                "a target sets the cell's hit points and link itself; hp and link are "
+                "for cells that are not declared as targets");
         image.cellShotDirs[i] = static_cast<uint8_t>(s.dirs.value_or(0));
         image.cellShotSpeed[i] = static_cast<uint8_t>(s.speed.value_or(0));
         image.cellShotTemplate[i] = static_cast<uint8_t>(s.shot.value_or(0));
@@ -734,16 +748,18 @@ SourceFault Parser::finish() {
                 if (end == std::string::npos) end = m.size();
                 const std::string row = m.substr(start, end - start);
                 if (y > 2 || row.size() > 3 || row.find_first_not_of("x.") != std::string::npos)
-                    return {s.shapeLine, "shape: at most three rows of at most three 'x' or '.' "
-                                         "joined by '/', e.g. xxx/x.."};
+                    return {s.shapeLine,
+                            "shape: at most three rows of at most three 'x' or '.' "
+                            "joined by '/', e.g. xxx/x.."};
                 for (size_t x = 0; x < row.size(); ++x)
                     if (row[x] == 'x') offsets.push_back({static_cast<int>(x), y});
                 ++y;
                 start = end + 1;
             }
             if (offsets.empty() || offsets.front() != std::pair{0, 0})
-                return {s.shapeLine, "shape: the top-left cell is the target's master and must "
-                                     "be 'x'"};
+                return {s.shapeLine,
+                        "shape: the top-left cell is the target's master and must "
+                        "be 'x'"};
         } else {
             const auto [wd, ht] = s.size.value_or(std::pair{1, 1});
             for (int y = 0; y < ht; ++y)
@@ -757,15 +773,16 @@ SourceFault Parser::finish() {
         for (const auto& [x, y] : offsets) {
             if (x == 0 && y == 0) continue;
             if (columnOf(c) + x >= kColumns || rowOf(c) + y >= kRows)
-                return {s.shapeLine, cellName(c) + ": the target reaches past the " +
-                                         std::string(columnOf(c) + x >= kColumns ? "right" : "bottom") +
-                                         " edge of the map"};
+                return {s.shapeLine,
+                        cellName(c) + ": the target reaches past the " +
+                            std::string(columnOf(c) + x >= kColumns ? "right" : "bottom") +
+                            " edge of the map"};
             const int p = c + y * kColumns + x;
             if (auto it = claimedBy.find(p); it != claimedBy.end())
                 return {s.shapeLine, cellName(c) + ": the target overlaps the target of cell " +
                                          std::to_string(it->second) + " at " + cellName(p)};
-            if (auto it = cells.find(p); it != cells.end() &&
-                                         (it->second.target || it->second.hp || it->second.link))
+            if (auto it = cells.find(p);
+                it != cells.end() && (it->second.target || it->second.hp || it->second.link))
                 return {s.shapeLine, cellName(c) + ": the target takes in " + cellName(p) +
                                          ", which has hit points or a link of its own on line " +
                                          std::to_string(it->second.line)};
@@ -774,17 +791,18 @@ SourceFault Parser::finish() {
     }
     for (const auto& [p, m] : claimedBy) {
         const size_t i = static_cast<size_t>(p - 1);
-        image.cellHitPoints[i] =
-            static_cast<uint8_t>(cells[m].parts.value_or(*cells[m].target));
+        image.cellHitPoints[i] = static_cast<uint8_t>(cells[m].parts.value_or(*cells[m].target));
         image.cellLink[i] = static_cast<uint16_t>(m);
     }
 
     // Flight records: written in ascending cell order from the cells' releases, or as
     // given when the source lists the records one by one.
     if (!cellReleases.empty() && !records.empty())
-        return {records.front().line, "a source gives its flight scripts either in the cells' "
-                                      "release lines or as records, not both (the release on "
-                                      "line " + std::to_string(cellReleases.front().line) + ")"};
+        return {records.front().line,
+                "a source gives its flight scripts either in the cells' "
+                "release lines or as records, not both (the release on "
+                "line " +
+                    std::to_string(cellReleases.front().line) + ")"};
     auto build = [&](ReleaseSpec& r) -> SourceFault {
         FlightRecord rec;
         rec.cell = static_cast<uint16_t>(r.cell);
@@ -805,8 +823,9 @@ SourceFault Parser::finish() {
 
     if (length) {
         if (!image.records.empty() || !image.tail.empty())
-            return {lengthLine, "a file cut short before its flight records holds no records "
-                                "and no tail"};
+            return {lengthLine,
+                    "a file cut short before its flight records holds no records "
+                    "and no tail"};
         image.length = length;
     }
     return {};
@@ -833,8 +852,8 @@ MissionImage readMissionImage(std::span<const uint8_t> bytes) {
         b.resize(kRecordsAt, 0);
     }
     std::array<uint8_t, kMissionCells>* arrays[7] = {
-        &im.cellBlock,   &im.cellShotDirs, &im.cellHitPoints,   &im.cellRate,
-        &im.cellShotSpeed, &im.cellMissile, &im.cellShotTemplate};
+        &im.cellBlock,     &im.cellShotDirs, &im.cellHitPoints,   &im.cellRate,
+        &im.cellShotSpeed, &im.cellMissile,  &im.cellShotTemplate};
     for (size_t a = 0; a < 7; ++a)
         std::copy_n(b.begin() + static_cast<long>(a * kMissionCells), kMissionCells,
                     arrays[a]->begin());
@@ -978,9 +997,9 @@ std::string decompileMission(const MissionImage& im) {
             const TargetShape& s = t->second;
             if (s.parts.empty() && linkOf(c) == c) l += " linked";
             if (!s.parts.empty()) {
-                l += s.rectangle ? " size " + std::to_string(s.width) + "x" +
-                                       std::to_string(s.height)
-                                 : " shape " + s.mask;
+                l += s.rectangle
+                         ? " size " + std::to_string(s.width) + "x" + std::to_string(s.height)
+                         : " shape " + s.mask;
                 if (hpOf(s.parts.front()) != hpOf(c))
                     l += " parts " + std::to_string(hpOf(s.parts.front()));
             }
@@ -988,7 +1007,8 @@ std::string decompileMission(const MissionImage& im) {
         } else if (!partCells.count(c) && (hpOf(c) || linkOf(c))) {
             std::string l;
             if (hpOf(c)) l += "hp " + std::to_string(hpOf(c));
-            if (linkOf(c)) l += std::string(l.empty() ? "" : " ") + "link " + std::to_string(linkOf(c));
+            if (linkOf(c))
+                l += std::string(l.empty() ? "" : " ") + "link " + std::to_string(linkOf(c));
             lines.push_back(l);
         }
         {
@@ -1003,17 +1023,19 @@ std::string decompileMission(const MissionImage& im) {
             if (!l.empty()) lines.push_back(l);
         }
         if (im.cellMissile[i])
-            lines.push_back(im.cellMissile[i] == 1 ? "missile"
-                                                   : "missile " + std::to_string(im.cellMissile[i]));
+            lines.push_back(im.cellMissile[i] == 1
+                                ? "missile"
+                                : "missile " + std::to_string(im.cellMissile[i]));
         if (im.cellRate[i]) lines.push_back("rate " + std::to_string(im.cellRate[i]));
         auto rel = releases.find(c);
         if (lines.empty() && rel == releases.end()) continue;
-        out += "\ncell " + std::to_string(columnOf(c)) + "," + std::to_string(rowOf(c)) +
-               "  # " + std::to_string(c) + "\n";
+        out += "\ncell " + std::to_string(columnOf(c)) + "," + std::to_string(rowOf(c)) + "  # " +
+               std::to_string(c) + "\n";
         for (const std::string& l : lines) out += "  " + l + "\n";
         if (rel != releases.end()) {
             const FlightRecord& r = *rel->second;
-            out += "  release " + signedText(r.bytes[0]) + " hp " + std::to_string(r.bytes[1]) + "\n";
+            out +=
+                "  release " + signedText(r.bytes[0]) + " hp " + std::to_string(r.bytes[1]) + "\n";
             formatScript(r.bytes, "    ", out);
         }
     }
@@ -1022,7 +1044,8 @@ std::string decompileMission(const MissionImage& im) {
         out += "\n# The flight records, one by one in the order the file stores them.\n";
         for (const FlightRecord& r : im.records) {
             out += "\nrecord " + std::to_string(r.cell) + "\n";
-            out += "  release " + signedText(r.bytes[0]) + " hp " + std::to_string(r.bytes[1]) + "\n";
+            out +=
+                "  release " + signedText(r.bytes[0]) + " hp " + std::to_string(r.bytes[1]) + "\n";
             formatScript(r.bytes, "    ", out);
         }
     }
@@ -1052,30 +1075,30 @@ std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
     const MissionImage im = readMissionImage(bytes);
     const size_t size = bytes.size();
     if (size < kRecordsAt)
-        fileFault("the file is " + std::to_string(size) + " bytes long; its arrays and "
-                         "palette alone take 2936");
+        fileFault("the file is " + std::to_string(size) +
+                  " bytes long; its arrays and "
+                  "palette alone take 2936");
     else if ((size - kRecordsAt) % kRecordSize)
         fileFault("the file ends " + std::to_string((size - kRecordsAt) % kRecordSize) +
-                         " bytes into a flight record (records are 42 bytes from offset 2936)");
+                  " bytes into a flight record (records are 42 bytes from offset 2936)");
     if (size > kMaxMissionFile)
         fileFault("the file is " + std::to_string(size) +
-                         " bytes long; the palette loader takes at most 32000");
+                  " bytes long; the palette loader takes at most 32000");
 
     if (!std::equal(im.chunkHeader.begin(), im.chunkHeader.begin() + 4, "CMAP"))
         fileFault("no \"CMAP\" at offset 2880");
     uint32_t chunkLength = 0;
     for (size_t k = 4; k < 8; ++k) chunkLength = chunkLength << 8 | im.chunkHeader[k];
     if (chunkLength != 48)
-        fileFault("the palette chunk's length is " + std::to_string(chunkLength) +
-                         ", not 48");
+        fileFault("the palette chunk's length is " + std::to_string(chunkLength) + ", not 48");
     // The palette loader takes the first "CMAP" in the file.
-    static const char* const kArrayNames[9] = {
-        "cellBlock", "cellShotDirs", "cellHitPoints",    "cellRate", "cellShotSpeed",
-        "cellMissile", "cellShotTemplate", "cellLink", "cellLink"};
+    static const char* const kArrayNames[9] = {"cellBlock",        "cellShotDirs",  "cellHitPoints",
+                                               "cellRate",         "cellShotSpeed", "cellMissile",
+                                               "cellShotTemplate", "cellLink",      "cellLink"};
     const size_t scanEnd = std::min(size, kChunkHeaderAt + 3);
     for (size_t at = 0; at + 4 <= scanEnd && at < kChunkHeaderAt; ++at) {
-        if (std::equal(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4,
-                       "CMAP")) {
+        if (std::equal(bytes.begin() + static_cast<long>(at),
+                       bytes.begin() + static_cast<long>(at) + 4, "CMAP")) {
             const size_t a = at / kMissionCells;
             const int c = a < 7 ? static_cast<int>(at % kMissionCells) + 1
                                 : static_cast<int>((at - 2240) / 2) + 1;
@@ -1109,8 +1132,7 @@ std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
             numbers += (k ? ", " : "") + std::to_string(list[k]);
         }
         faults.push_back({c, cellName(c) + ": " + std::to_string(list.size()) +
-                                 " flight records name it (" + numbers +
-                                 "); the last one wins"});
+                                 " flight records name it (" + numbers + "); the last one wins"});
     }
 
     int targets = 0;
@@ -1141,8 +1163,8 @@ std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
         if (link == c) continue;
         const int masterLink = im.cellLink[static_cast<size_t>(link - 1)];
         if (masterLink != link)
-            fault("linked to cell " + std::to_string(link) + ", which is not a master (its link is " +
-                  std::to_string(masterLink) + ")");
+            fault("linked to cell " + std::to_string(link) +
+                  ", which is not a master (its link is " + std::to_string(masterLink) + ")");
         if (link > c || std::find(std::begin(kPartOffsets), std::end(kPartOffsets), c - link) ==
                             std::end(kPartOffsets))
             fault("linked to cell " + std::to_string(link) +
@@ -1157,7 +1179,9 @@ std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
 
 namespace {
 
-bool isSourceName(const std::filesystem::path& path) { return path.extension() == ".txt"; }
+bool isSourceName(const std::filesystem::path& path) {
+    return path.extension() == ".txt";
+}
 
 }  // namespace
 

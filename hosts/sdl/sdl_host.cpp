@@ -102,7 +102,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
         want.freq = speaker_.sampleRate();
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 256;
+        want.samples = 441;
         SDL_AudioSpec have{};
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio_) SDL_PauseAudioDevice(audio_, 0);
