@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::shared();
     rig.machine->dos.provideFile("kravn.fnt", fuzz::bytesOf(data, size));
     try {
         loadSmallFont(*rig.game, "kravn.fnt");

@@ -14,6 +14,27 @@
 namespace zk::fuzz {
 
 struct Rig {
+    // One machine serves every input of a run: building a fresh one (its planes and
+    // the game's buffers) would cost more than most inputs do. What an input leaves
+    // behind is data only, never a size or an offset the next input relies on.
+    // It is built anew now and then all the same, as its DOS keeps every line the
+    // game printed.
+    static Rig& shared() {
+        static std::unique_ptr<Rig> rig;
+        static unsigned uses = 0;
+        if (!rig || ++uses % 8192 == 0) rig = std::make_unique<Rig>();
+        rig->ready();
+        return *rig;
+    }
+
+    // A stop leaves the machine in text mode; it is not set back, as a mode set costs
+    // more than most inputs do, and video memory takes the game's writes alike in
+    // either mode.
+    void ready() {
+        game->display.drawPage = 0;
+        game->display.shadowColour = 7;
+    }
+
     Rig()
         : machine(std::make_unique<Machine>(MachineConfig{false, "/nonexistent-zandork-fuzz", 0})),
           game(std::make_unique<Game>(*machine)) {

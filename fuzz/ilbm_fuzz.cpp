@@ -6,16 +6,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::shared();
     rig.machine->dos.provideFile("pic.lbm", fuzz::bytesOf(data, size));
     // The three places a picture is loaded into: the two pages and the scratch area.
     static constexpr uint16_t kTargets[] = {0, 8000, 16000};
-    rig.game->display.drawPage = kTargets[size % 3];
+    const uint16_t target = kTargets[size % 3];
     try {
         loadPalette(*rig.game, "pic.lbm");
     } catch (const ProgramExit&) {
     }
     try {
+        rig.game->display.drawPage = target;
         loadIlbm(*rig.game, "pic.lbm");
     } catch (const ProgramExit&) {
     }

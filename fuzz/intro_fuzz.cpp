@@ -6,14 +6,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::shared();
     rig.machine->dos.provideFile("intro.pak", fuzz::bytesOf(data, size));
     rig.machine->dos.provideFile("intro.dac", fuzz::bytesOf(data, size));
     try {
         unpackIntro(*rig.game);
     } catch (const ProgramExit&) {
     }
-    rig.machine->biosSetMode(0x13);
     try {
         loadIntroPalette(*rig.game);
     } catch (const ProgramExit&) {

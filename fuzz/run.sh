@@ -20,7 +20,7 @@ harnesses="sprite_bank_fuzz font_fuzz ilbm_fuzz intro_fuzz mission_fuzz sprite_s
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZANDORK_FUZZ=ON -DZANDORK_SDL=OFF \
     -DZANDORK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fsanitize-coverage-ignorelist=$root/fuzz/coverage_ignore.txt" \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 tool=${ZANDORK_DATA:-}
 if [ -n "$tool" ]; then
@@ -57,15 +57,26 @@ for m in "$fixtures"/missions/*.txt; do
 done
 rm -rf "$seeds/work"
 
+# All harnesses at once, one process each.
+for h in $harnesses; do
+    extra=
+    [ -f "$root/fuzz/$h.dict" ] && extra="-dict=$root/fuzz/$h.dict"
+    # The game's machine keeps every line the game printed, so a run that reads many
+    # refused files grows it on purpose: no leak, but the leak check would rescan the
+    # heap after each such input.
+    case $h in font_fuzz | ilbm_fuzz | intro_fuzz | sprite_bank_fuzz) extra="$extra -detect_leaks=0" ;; esac
+    # shellcheck disable=SC2086
+    ( "$build/$h" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$h-" $extra "$build/corpus/$h" "$seeds/$h" \
+        >"$build/findings/$h.log" 2>&1
+      echo $? >"$build/findings/$h.status" ) &
+done
+wait
+
 status=0
 for h in $harnesses; do
     log=$build/findings/$h.log
-    dict=
-    [ -f "$root/fuzz/$h.dict" ] && dict="-dict=$root/fuzz/$h.dict"
-    # shellcheck disable=SC2086
-    if "$build/$h" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
-        -artifact_prefix="$build/findings/$h-" $dict "$build/corpus/$h" "$seeds/$h" \
-        >"$log" 2>&1; then
+    if [ "$(cat "$build/findings/$h.status")" = 0 ]; then
         done_line=$(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)
         echo "$h: ${done_line:-finished}, no finding"
     else

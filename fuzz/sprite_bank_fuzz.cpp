@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(again.spriteCount == bank.spriteCount && again.data == bank.data);
 
     // Positions from the input's last bytes reach every clip case, edges included.
-    fuzz::Rig rig;
+    fuzz::Rig& rig = fuzz::Rig::shared();
     const auto x = static_cast<int16_t>(size >= 2 ? data[size - 1] * 3 - 400 : 0);
     const auto y = static_cast<int16_t>(size >= 2 ? data[size - 2] * 2 - 300 : 0);
     for (int i = 0; i < bank.spriteCount; ++i) {

@@ -3,6 +3,9 @@
 
 #include "gameplay/mission_map.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "display/blitter.h"
 #include "display/video.h"
 #include "gameplay/world.h"

@@ -141,7 +141,7 @@ void runSpawner(Game& game) {
         if (w.spawnTick % (map.cellRate[c] + 1) != 0) continue;
 
         // Rows are counted from the cell before firstCell, so the first cell of a row
-        // shares the row of the cell before it; kept, the maps are laid out for it.
+        // takes the row of the cell before it; the turrets have always aimed that way.
         int32_t t = (c - 1 - firstCell) / 10;
         int16_t x = i16(32 * ((c - 1) % 10));
         int16_t y = i16(32 * t - subRow + w.linesAboveMap + w.player.vy);

@@ -10,10 +10,13 @@ namespace zk::costs {
 
 // One byte of display memory read or written over the ISA bus.
 inline constexpr int64_t kVideoByteNs = 1'000;
-// One IN or OUT instruction to a slow ISA port (timer, keyboard, VGA registers).
-// A tone sweep of a few thousand speaker updates then lasts a tenth of a second or so:
-// an audible chirp, as on the original hardware.
-inline constexpr int64_t kPortNs = 4'000;
+// One IN or OUT to a register of the video adapter.
+inline constexpr int64_t kVideoPortNs = 1'000;
+// One IN or OUT to the timer, the speaker gate, the keyboard or the interrupt
+// controller, with the I/O delay such slow chips need. A tone sweep of a few thousand
+// speaker updates then lasts some tens of milliseconds: an audible chirp, as on the
+// original hardware.
+inline constexpr int64_t kPortNs = 5'000;
 // CLI or STI with the procedure call around them.
 inline constexpr int64_t kInterruptFlagNs = 2'000;
 // Entering and leaving an interrupt handler (the CPU's own work, not the handler's).

@@ -69,7 +69,7 @@ int64_t Vga::vsyncNs() const {
 
 void Vga::sequencerWrite(uint8_t index, uint8_t value) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     seqIndex_ = index;
     if (index == 2) {
         mapMask_ = value & 0x0F;
@@ -79,13 +79,13 @@ void Vga::sequencerWrite(uint8_t index, uint8_t value) {
 
 void Vga::sequencerSelect(uint8_t index) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     seqIndex_ = index;
 }
 
 void Vga::sequencerData(uint8_t value) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     if (seqIndex_ == 2) {
         mapMask_ = value & 0x0F;
         mapMask32_ = spread(mapMask_);
@@ -94,7 +94,7 @@ void Vga::sequencerData(uint8_t value) {
 
 void Vga::gcWrite(uint8_t index, uint8_t value) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     gcIndex_ = index & 15;
     gc_[gcIndex_] = value;
     updateDerived();
@@ -102,20 +102,20 @@ void Vga::gcWrite(uint8_t index, uint8_t value) {
 
 void Vga::gcSelect(uint8_t index) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     gcIndex_ = index & 15;
 }
 
 void Vga::gcData(uint8_t value) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     gc_[gcIndex_] = value;
     updateDerived();
 }
 
 void Vga::crtcWrite(uint8_t index, uint8_t value) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     if (index == 0x0C) {
         crtcStart_ = static_cast<uint16_t>((crtcStart_ & 0x00FF) | (value << 8));
     } else if (index == 0x0D) {
@@ -127,7 +127,7 @@ void Vga::crtcWrite(uint8_t index, uint8_t value) {
 
 uint8_t Vga::readInputStatus() {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     int64_t phase = time_.now() % refreshPeriodNs();
     uint8_t status = 0;
     if (phase < vsyncNs()) status |= 0x09;
@@ -136,7 +136,7 @@ uint8_t Vga::readInputStatus() {
 
 void Vga::dacWriteIndex(uint8_t index) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     if (ega_) return;
     dacIndex_ = index;
     dacComponent_ = 0;
@@ -144,7 +144,7 @@ void Vga::dacWriteIndex(uint8_t index) {
 
 void Vga::dacWriteData(uint8_t value) {
     time_.notePortAccess();
-    time_.spend(costs::kPortNs);
+    time_.spend(costs::kVideoPortNs);
     if (ega_) return;
     uint8_t v = value & 0x3F;  // the DAC keeps six bits of each component
     Rgb6& c = dac_[dacIndex_];

@@ -15,7 +15,8 @@ uint8_t pixel(const Vga& vga, uint16_t base, int x, int y) {
     uint16_t at = static_cast<uint16_t>(base + 40 * y + x / 8);
     int bit = 7 - x % 8;
     uint8_t colour = 0;
-    for (int p = 0; p < 4; ++p) colour |= static_cast<uint8_t>(((vga.planeByte(p, at) >> bit) & 1) << p);
+    for (int p = 0; p < 4; ++p)
+        colour |= static_cast<uint8_t>(((vga.planeByte(p, at) >> bit) & 1) << p);
     return colour;
 }
 
@@ -38,8 +39,9 @@ TEST(MissionMap, ParseFillsEveryArrayAndTheFlightScripts) {
     f.releases(17, 7, 3);
     MissionFixture::Record second;
     second.cell = 17;
-    for (int i = 0; i < 40; ++i) second.bytes[static_cast<size_t>(i)] = static_cast<int8_t>(i == 0 ? 9 : -i);
-    f.records.push_back(second);  // the later record for a cell wins
+    for (int i = 0; i < 40; ++i)
+        second.bytes[static_cast<size_t>(i)] = static_cast<int8_t>(i == 0 ? 9 : -i);
+    f.records.push_back(second);                            // the later record for a cell wins
     f.releases(0, 8).releases(321, 8).releases(0xFFFF, 8);  // no such cells: read past
 
     MissionMap map;
@@ -134,11 +136,16 @@ TEST(MissionMap, LoadMissionStopsWithTheFileAndTheFault) {
     };
     MissionFixture bad;
     bad.block[12] = 200;
-    auto shortFile = MissionFixture().serialise();
-    shortFile.resize(100);
+    auto resized = [](size_t n) {
+        auto b = MissionFixture().serialise();
+        b.resize(n, 0);
+        return b;
+    };
     const std::vector<Case> cases = {
         {"missing", {}, "not found"},
-        {"short", shortFile, "shorter than 2936 bytes"},
+        {"short", resized(100), "shorter than 2936 bytes"},
+        {"cut", resized(kMissionHeaderSize + 50), "cut short"},
+        {"long", resized(40000), "longer than 32000 bytes"},
         {"block", bad.serialise(), "cell 12: block 200"},
     };
     for (const Case& c : cases) {
@@ -162,9 +169,9 @@ TEST(MissionMap, LoadBuildsTheBackgroundCountsTargetsAndPlacesThePlayer) {
     Game& g = *rig.game;
     Vga& vga = rig.machine->vga;
     MissionFixture f;
-    f.block[1] = test::kGroundBlock;     // top left of the map
-    f.block[320] = test::kTargetBlock;   // bottom right
-    f.block[155] = test::kTurretBlock;   // row 15, column 4
+    f.block[1] = test::kGroundBlock;    // top left of the map
+    f.block[320] = test::kTargetBlock;  // bottom right
+    f.block[155] = test::kTurretBlock;  // row 15, column 4
     f.target(10, 5).target(20, -3).target(30, 0).target(40, 127).target(50, -128);
     f.palette[3] = 255;  // colour 1's red, shifted down to 6 bits
     rig.provideMission(10, f);
@@ -184,9 +191,9 @@ TEST(MissionMap, LoadBuildsTheBackgroundCountsTargetsAndPlacesThePlayer) {
     EXPECT_EQ(vga.planeByte(2, 16000), 0);
     EXPECT_EQ(vga.planeByte(1, 63999), 0);
 
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 0, 0), 10);    // the ground block's edge
+    EXPECT_EQ(pixel(vga, kBackgroundStore, 0, 0), 10);  // the ground block's edge
     EXPECT_EQ(pixel(vga, kBackgroundStore, 5, 5), test::kGroundColour);
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 40, 5), 0);     // cell 2: no block
+    EXPECT_EQ(pixel(vga, kBackgroundStore, 40, 5), 0);  // cell 2: no block
     EXPECT_EQ(pixel(vga, kBackgroundStore, 4 * 32 + 5, 15 * 32 + 5), test::kTurretColour);
     EXPECT_EQ(pixel(vga, kBackgroundStore, 9 * 32 + 5, 31 * 32 + 5), test::kTargetColour);
     EXPECT_EQ(pixel(vga, kBackgroundStore, 9 * 32 + 31, 1023), 0x0C);  // its last pixel

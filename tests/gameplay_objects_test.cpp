@@ -25,12 +25,11 @@ TEST(Objects, TemplatesHoldTheirSpritesBoxesAndStartValues) {
         int n, x, y, period, first, last, frame, w, h, pos;
     };
     // One of each kind, plus the ones whose numbers break the pattern.
-    for (Row r : {Row{0, 0, 0, 5, 30, 33, 30, 0, 0, 0}, Row{1, 0, 0, 100, 16, 16, 16, 4, 4, 0},
-                  Row{4, 0, 0, 100, 22, 22, 22, 4, 2, 0}, Row{5, 14, 15, 5, 12, 15, 12, 15, 15, 2},
-                  Row{12, 14, 15, 5, 57, 60, 57, 15, 15, 2},
-                  Row{13, 14, 15, 5, 65, 68, 65, 10, 10, 2},
-                  Row{19, 14, 15, 5, 86, 91, 85, 16, 16, 2},
-                  Row{22, 14, 15, 5, 100, 103, 100, 8, 8, 2}}) {
+    for (Row r :
+         {Row{0, 0, 0, 5, 30, 33, 30, 0, 0, 0}, Row{1, 0, 0, 100, 16, 16, 16, 4, 4, 0},
+          Row{4, 0, 0, 100, 22, 22, 22, 4, 2, 0}, Row{5, 14, 15, 5, 12, 15, 12, 15, 15, 2},
+          Row{12, 14, 15, 5, 57, 60, 57, 15, 15, 2}, Row{13, 14, 15, 5, 65, 68, 65, 10, 10, 2},
+          Row{19, 14, 15, 5, 86, 91, 85, 16, 16, 2}, Row{22, 14, 15, 5, 100, 103, 100, 8, 8, 2}}) {
         SCOPED_TRACE(r.n);
         const ObjectRecord& o = t[static_cast<size_t>(r.n)];
         EXPECT_EQ(o.x, r.x);

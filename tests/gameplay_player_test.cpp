@@ -13,7 +13,9 @@ namespace {
 
 using test::MissionFixture;
 
-uint32_t nextSeed(uint32_t s) { return s * 134775813u + 1u; }
+uint32_t nextSeed(uint32_t s) {
+    return s * 134775813u + 1u;
+}
 uint32_t advance(uint32_t s, int draws) {
     while (draws-- > 0) s = nextSeed(s);
     return s;
@@ -119,10 +121,9 @@ TEST(Player, LimitsSettleOneStepBeyondTheTestedBounds) {
         uint16_t settledScroll;
         int16_t settledX;
     };
-    for (Case c : {Case{"top", 17240, 150, 0x01, 17040, 150},
-                   Case{"bottom", 56760, 150, 0x02, 57120, 150},
-                   Case{"left", 56000, 10, 0x09, 17040, -1},
-                   Case{"right", 56000, 290, 0x06, 57120, 308}}) {
+    for (Case c :
+         {Case{"top", 17240, 150, 0x01, 17040, 150}, Case{"bottom", 56760, 150, 0x02, 57120, 150},
+          Case{"left", 56000, 10, 0x09, 17040, -1}, Case{"right", 56000, 290, 0x06, 57120, 308}}) {
         SCOPED_TRACE(c.name);
         PlayerRig rig;
         rig.w().scrollOffset = c.scroll;
@@ -258,16 +259,15 @@ TEST(Player, TheCellUnderAShotRoundsHalvesAwayFromZero) {
         std::optional<int> cell;
     };
     const std::vector<Case> cases = {
-        {100, 40, 60, 52},        // 152 / 32 = 4.75
-        {100, 40, 40, 42},        // 4.125
-        {0, 0, 24, 11},           // exactly 0.5
-        {-50, 40, 43, 2},         // -0.47
-        {-50, 40, 42, {}},        // exactly -0.5: row -1
-        {-74, 40, 50, {}},        // -1 above the map: nothing is tested
-        {100, 320, 60, 61},       // column 10 is the next row's first cell
-        {100, 319, 60, 60},
-        {925, 64, 80, 313},       // the bottom row
-        {925, 64, 93, {}},        // below the map
+        {100, 40, 60, 52},                       // 152 / 32 = 4.75
+        {100, 40, 40, 42},                       // 4.125
+        {0, 0, 24, 11},                          // exactly 0.5
+        {-50, 40, 43, 2},                        // -0.47
+        {-50, 40, 42, {}},                       // exactly -0.5: row -1
+        {-74, 40, 50, {}},                       // -1 above the map: nothing is tested
+        {100, 320, 60, 61},                      // column 10 is the next row's first cell
+        {100, 319, 60, 60}, {925, 64, 80, 313},  // the bottom row
+        {925, 64, 93, {}},                       // below the map
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.viewLine << " (" << c.x << "," << c.y << ")");

@@ -11,7 +11,9 @@
 namespace zk {
 namespace {
 
-uint32_t nextSeed(uint32_t s) { return s * 134775813u + 1u; }
+uint32_t nextSeed(uint32_t s) {
+    return s * 134775813u + 1u;
+}
 
 struct SpawnerRig : test::GameplayRig {
     Game& g() { return *game; }
@@ -21,7 +23,8 @@ struct SpawnerRig : test::GameplayRig {
     void view(uint16_t scrollOffset, int16_t playerVY = 0) {
         w().scrollOffset = scrollOffset;
         w().viewLine = scrollOffset / 40 - 500;
-        w().linesAboveMap = scrollOffset <= 20000 ? static_cast<int16_t>((20000 - scrollOffset) / 40) : 0;
+        w().linesAboveMap =
+            scrollOffset <= 20000 ? static_cast<int16_t>((20000 - scrollOffset) / 40) : 0;
         w().player.vy = playerVY;
     }
     void releaser(int cell, int8_t t = 7, uint8_t rate = 0) {
@@ -31,7 +34,8 @@ struct SpawnerRig : test::GameplayRig {
     }
     int count(const auto& pool) {
         int n = 0;
-        for (int k = 1; k <= std::remove_reference_t<decltype(pool)>::kSize; ++k) n += pool.active[k];
+        for (int k = 1; k <= std::remove_reference_t<decltype(pool)>::kSize; ++k)
+            n += pool.active[k];
         return n;
     }
     void emptyPools() {
@@ -169,8 +173,8 @@ TEST(Spawner, AnUpAndDownTurretSoundsFiftyHertz) {
 TEST(Spawner, AimedMissilesAndTheirRandomDraws) {
     struct Case {
         int dx, dy;
-        int draws;  // 2: random(2); 3: random(3); 5: both, in that order
-        int vx, vy; // when no draw decides
+        int draws;   // 2: random(2); 3: random(3); 5: both, in that order
+        int vx, vy;  // when no draw decides
     };
     for (Case c : {Case{-100, -30, 0, -3, -1}, Case{5, 100, 2, 0, 0}, Case{100, 5, 3, 0, 0},
                    Case{5, -10, 5, 0, 0}, Case{60, 40, 0, 1, 1}, Case{0, 0, 5, 0, 0},

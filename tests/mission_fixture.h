@@ -92,7 +92,7 @@ struct MissionFixture {
 // Sprites drawn as text: '.' is transparent, a hex digit is an opaque pixel of that
 // colour. Offsets may share records, so a bank of a hundred sprites stays small.
 class ArtBankBuilder {
-public:
+  public:
     int add(const std::vector<std::string>& rows) {
         size_t width = 0;
         for (const std::string& r : rows) width = std::max(width, (r.size() + 7) / 8);
@@ -110,7 +110,8 @@ public:
                 uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
                 record[2 + at] |= bit;
                 for (int k = 0; k < 4; ++k)
-                    if (colour & (1 << k)) record[2 + (static_cast<size_t>(k) + 1) * area + at] |= bit;
+                    if (colour & (1 << k))
+                        record[2 + (static_cast<size_t>(k) + 1) * area + at] |= bit;
             }
         }
         offsets_.push_back(static_cast<uint16_t>(data_.size()));
@@ -136,7 +137,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::vector<uint16_t> offsets_;
     std::vector<uint8_t> data_;
 };
@@ -181,8 +182,10 @@ inline std::vector<uint8_t> testShipsBank() {
     std::vector<std::string> left(16, std::string(16, '.')), right = left;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            left[static_cast<size_t>(y)][static_cast<size_t>(x)] = up[static_cast<size_t>(x)][static_cast<size_t>(y)];
-            right[static_cast<size_t>(y)][static_cast<size_t>(15 - x)] = up[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            left[static_cast<size_t>(y)][static_cast<size_t>(x)] =
+                up[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            right[static_cast<size_t>(y)][static_cast<size_t>(15 - x)] =
+                up[static_cast<size_t>(x)][static_cast<size_t>(y)];
         }
     ArtBankBuilder b;
     b.add(up);
@@ -190,10 +193,10 @@ inline std::vector<uint8_t> testShipsBank() {
     b.add(left);
     b.add(right);
     for (int i = 4; i < 8; ++i) b.repeat(i < 6 ? 0 : 1);  // diagonals: nose up or down
-    b.add({"ffffff", "ffffff"});                           // 8: horizontal shot
-    b.add({"ff", "ff", "ff", "ff", "ff", "ff"});           // 9: vertical shot
-    b.add({"...f", "..f.", ".f..", "f..."});               // 10: rising
-    b.add({"f...", ".f..", "..f.", "...f"});               // 11: falling
+    b.add({"ffffff", "ffffff"});                          // 8: horizontal shot
+    b.add({"ff", "ff", "ff", "ff", "ff", "ff"});          // 9: vertical shot
+    b.add({"...f", "..f.", ".f..", "f..."});              // 10: rising
+    b.add({"f...", ".f..", "..f.", "...f"});              // 11: falling
     int other = b.add({"5555", "5dd5", "5dd5", "5555"});
     while (b.count() < kShipsBankCount - 1) b.repeat(other);
     b.add({"f"});  // the star

@@ -28,11 +28,15 @@ constexpr int64_t kGiveUpCatchingUpNs = 250 * kMsNs;
 // for a while), so the game catches up sooner.
 constexpr int64_t kSkipPictureBehindNs = 20 * kMsNs;
 
-// Sound queued ahead of the card, in samples at 44.1 kHz: topped up when it runs low,
-// and never let grow past the ceiling (new sound is dropped instead).
-constexpr uint32_t kAudioLowSamples = 180;     // about 4 ms
-constexpr uint32_t kAudioTargetSamples = 530;  // about 12 ms
-constexpr uint32_t kAudioMaxSamples = 1320;    // about 30 ms
+// Sound queued ahead of the card, in samples at 44.1 kHz. When the queue runs low it
+// is topped up to the slack; each time it runs low again the slack grows a little, up
+// to its limit, so a system whose picture sometimes stalls settles at a latency it can
+// keep. The queue never grows past the ceiling: new sound is dropped instead.
+constexpr uint32_t kAudioLowSamples = 180;   // about 4 ms
+constexpr uint32_t kAudioFirstSlack = 530;   // about 12 ms
+constexpr uint32_t kAudioSlackStep = 176;    // about 4 ms
+constexpr uint32_t kAudioMostSlack = 1320;   // about 30 ms
+constexpr uint32_t kAudioMaxSamples = 2200;  // about 50 ms
 
 // Ending on request: Esc is held, and pressed again at this interval so that a screen
 // that cleared its keys sees it again.
@@ -102,7 +106,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
         want.freq = speaker_.sampleRate();
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 441;
+        want.samples = 256;
         SDL_AudioSpec have{};
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio_) SDL_PauseAudioDevice(audio_, 0);
@@ -321,7 +325,11 @@ void SdlHost::feedAudio(Machine& machine) {
     if (queued < kAudioLowSamples) {
         // Running dry (at the start, or after a stall): pad with the last level so the
         // card has some slack again, without a click.
-        std::vector<int16_t> pad(kAudioTargetSamples - queued, lastSample_);
+        if (audioSlack_ == 0)
+            audioSlack_ = kAudioFirstSlack;
+        else
+            audioSlack_ = std::min(audioSlack_ + kAudioSlackStep, kAudioMostSlack);
+        std::vector<int16_t> pad(audioSlack_ - queued, lastSample_);
         SDL_QueueAudio(audio_, pad.data(), static_cast<Uint32>(pad.size() * sizeof(int16_t)));
     }
     SDL_QueueAudio(audio_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof(int16_t)));

@@ -60,6 +60,7 @@ class SdlHost final : public Host {
     SpeakerRenderer speaker_;
     std::vector<int16_t> samples_;
     int16_t lastSample_ = 0;
+    uint32_t audioSlack_ = 0;  // samples queued after a top-up
 
     // Real time against emulated time.
     bool started_ = false;

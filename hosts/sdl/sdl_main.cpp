@@ -44,10 +44,9 @@ int main(int argc, char** argv) {
     zk::MachineConfig config;
     config.ega = false;
     config.directory = env("ZANDORK_DATA") ? env("ZANDORK_DATA") : ".";
-    const long fps = envNumber("ZANDORK_FPS", 35, 0, 1000);
-    config.flipIntervalNs = fps == 35  ? zk::costs::kDefaultFlipIntervalNs
-                            : fps == 0 ? 0
-                                       : 1'000'000'000 / fps;
+    config.flipIntervalNs = zk::costs::kDefaultFlipIntervalNs;
+    if (long fps = envNumber("ZANDORK_FPS", -1, 0, 1000); fps >= 0)
+        config.flipIntervalNs = fps == 0 ? 0 : 1'000'000'000 / fps;
 
     zk::sdl::SdlHostOptions options;
     options.scale = static_cast<int>(envNumber("ZANDORK_SCALE", 3, 1, 16));
