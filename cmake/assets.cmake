@@ -26,4 +26,8 @@ zandork_asset(ships.spr sprite-compile assets/ships.sprites.txt)
 zandork_asset(blocks.spr sprite-compile assets/blocks.sprites.txt)
 zandork_asset(kravn.fnt font-compile assets/font.txt)
 
+
+foreach(n RANGE 1 10)
+  zandork_asset(mapl${n} mission-compile assets/missions/mission${n}.txt)
+endforeach()
 add_custom_target(zandork_assets ALL DEPENDS ${ASSET_OUTPUTS})

@@ -74,7 +74,7 @@ uint16_t unpackByteRun1(const uint8_t* source, size_t count, uint8_t* destinatio
             s += run;
             d += fit;
         } else {
-            size_t run = static_cast<size_t>(-c);
+            size_t run = static_cast<size_t>(-c) + 1;
             size_t fit = std::min(run, capacity - d);
             std::memset(destination + d, source[s++], fit);
             d += fit;

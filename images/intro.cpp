@@ -75,7 +75,7 @@ void revealStep(Game& game, int i) {
     for (int j = kRows + 1 - i; j >= 0; --j) {
         if (j % i != 0) {
             ++skip;
-        } else if (j <= kRows - 1 && j > 0) {
+        } else if (j < kRows) {
             // Row 200 exists only as j in the last step, and there is nothing to copy.
             const uint8_t* row = picture + j * kWidth;
             auto screen = static_cast<uint16_t>((j + skip) * kWidth);

@@ -4,6 +4,10 @@
 #include "display/palette.h"
 #include "display/text.h"
 #include "display/video.h"
+#include "gameplay/mission_map.h"
+#include "gameplay/player.h"
+#include "gameplay/spawner.h"
+#include "gameplay/stars.h"
 #include "input_sound/keyboard.h"
 #include "input_sound/sound.h"
 #include "shell/game.h"
@@ -13,9 +17,50 @@ namespace zk {
 
 namespace {
 
-// Until the title and the missions are in, the program shows what the machine can do:
-// both pages, the framed box, the resident sprites and font when they are there, and
-// the mission tune, until Esc.
+// Until the title and the full game flow are in, the program flies mission 1 (when
+// its map is there) with the ship, its shots, the ground targets, the turrets' spawner
+// and the stars; otherwise it shows the resident sprites. Esc leaves either way.
+void drawMessageLine(Game& game) {
+    Counters& c = game.counters;
+    if (c.messageOn != 1) return;
+    auto x = static_cast<int16_t>((320 - 8 * static_cast<int>(c.messageText.size())) / 2);
+    drawShadowText(game, c.messageText, x, 60, 0, 7);
+    if (--c.messageTimer == 0) c.messageOn = 0;
+}
+
+void flightTest(Game& game) {
+    game.screen = "flight test";
+    Counters& c = game.counters;
+    World& w = game.world;
+    loadMission(game, 1);
+    w.scrollOffset = 56000;
+    for (int i = 1; i <= 3; ++i) w.playerShots.active[i] = 0;
+    setBlackPalette(game);
+    game.sound.musicMode = kMusicTuneB;
+    bool first = true;
+    while (game.keyboard.controlByte <= 63) {
+        game.display.drawPage = static_cast<uint16_t>(8000 - game.display.drawPage);
+        copyBackground(game, w.scrollOffset);
+        drawStars(game);
+        updatePlayer(game);
+        if (game.frameCount() % 10 == 0) runSpawner(game);
+        drawMessageLine(game);
+        driftStars(game);
+        setDisplayStart(game, game.display.drawPage);
+        if (first) {
+            fadeIn(game);
+            first = false;
+        }
+        if (c.targetsLeft == 0) {
+            showMessage(game, "ALL TARGETS DOWN", 100);
+            loadMission(game, 1);
+            w.scrollOffset = 56000;
+        }
+    }
+    game.sound.musicOn = 0;
+    fadeOut(game);
+}
+
 void showcase(Game& game) {
     Machine& m = game.machine;
     Dos& dos = m.dos;
@@ -31,6 +76,10 @@ void showcase(Game& game) {
     setVideoMode(game, 0x0D);
     game.counters.soundSetting = 3;
     applySoundSetting(game);
+    if (haveBanks && haveFont && dos.findFile("mapl1")) {
+        flightTest(game);
+        return;
+    }
     game.sound.musicMode = kMusicTuneB;
 
     int frame = 0;
@@ -99,6 +148,17 @@ int runProgram(Machine& machine, const std::vector<std::string>& args,
         game->display.shadowColour = 7;
         silence(*game);
         setTimerDivisor(*game, 38400);
+        ObjectRecord shot;
+        shot.x = 10;
+        shot.hitPoints = 1;
+        shot.tick = 10;
+        shot.frame = 9;
+        shot.width = 10;
+        shot.height = 10;
+        for (int i = 1; i <= 3; ++i) game->world.playerShots.slot[i] = shot;
+        initTemplates(*game);
+        scatterStars(*game);
+        game->world.shotSprite = 9;
 
         showcase(*game);
 

@@ -88,8 +88,8 @@ std::string firstDifference(const IndexedImage& a, const IndexedImage& b) {
     if (a.pixels.size() != b.pixels.size()) return "sizes differ";
     for (size_t i = 0; i < a.pixels.size(); ++i)
         if (a.pixels[i] != b.pixels[i])
-            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + "): " +
-                   std::to_string(a.pixels[i]) + " against " + std::to_string(b.pixels[i]);
+            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
+                   "): " + std::to_string(a.pixels[i]) + " against " + std::to_string(b.pixels[i]);
     return "none";
 }
 
@@ -298,7 +298,15 @@ TEST(Toolchain, ContactSheetLabelsWithTheGamesFont) {
     auto plain = readPngRgb((dir / "plain.png").string(), &error);
     auto withFont = readPngRgb((dir / "font.png").string(), &error);
     ASSERT_TRUE(plain && withFont) << error;
-    // The game's glyphs are 8 pixels tall, the built-in digits 5: the sheets differ.
+    // Sprite 0's label "0" starts at the sheet's top-left margin (4, 4). In the fixture
+    // font glyph 48 has 00110000 on its top row and 11001111 below it.
+    const auto labelled = [&](int x, int y) {
+        return withFont->pixels[static_cast<size_t>(y * withFont->width + x)] == 0xE8E8E8u;
+    };
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(labelled(4 + x, 4), x == 2 || x == 3) << x;
+        EXPECT_EQ(labelled(4 + x, 5), x != 2 && x != 3) << x;
+    }
     EXPECT_NE(plain->pixels, withFont->pixels);
 }
 
@@ -343,7 +351,7 @@ std::string oversizedBank() {
 
 std::vector<uint8_t> ilbmWithout(const char* tag) {
     std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 80, 'I', 'L', 'B', 'M',
-                                 'B', 'M', 'H', 'D', 0, 0, 0, 20, 1, 64, 0, 200};
+                                 'B', 'M', 'H', 'D', 0, 0, 0, 20, 1,   64,  0,   200};
     file.resize(40, 0);
     file[30] = 1;
     const std::string cmap = std::string(tag) == "CMAP" ? "XMAP" : "CMAP";
@@ -381,39 +389,71 @@ TEST(Toolchain, BrokenInputsAreRefusedWithAClearMessage) {
     const auto any = [](int, int) -> uint8_t { return 0; };
     const std::vector<ErrorCase> cases = {
         // Sprite sources.
-        {"odd width", {text("s.txt", "sprite 0\n.......\n")}, {"sprite-compile", "s.txt", "o"},
+        {"odd width",
+         {text("s.txt", "sprite 0\n.......\n")},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt:2: the row is 7 pixels wide; a sprite is 8, 16"},
-        {"too wide", {text("s.txt", "sprite 0\n" + std::string(64, '.') + "\n")},
-         {"sprite-compile", "s.txt", "o"}, "s.txt:2: the row is 64 pixels wide"},
-        {"ragged rows", {text("s.txt", "sprite 0\n" + row8 + ".........\n")},
-         {"sprite-compile", "s.txt", "o"}, "s.txt:3: the row is 9 pixels wide, the rows above are 8"},
-        {"bad pixel", {text("s.txt", "sprite 0\n....x...\n")}, {"sprite-compile", "s.txt", "o"},
+        {"too wide",
+         {text("s.txt", "sprite 0\n" + std::string(64, '.') + "\n")},
+         {"sprite-compile", "s.txt", "o"},
+         "s.txt:2: the row is 64 pixels wide"},
+        {"ragged rows",
+         {text("s.txt", "sprite 0\n" + row8 + ".........\n")},
+         {"sprite-compile", "s.txt", "o"},
+         "s.txt:3: the row is 9 pixels wide, the rows above are 8"},
+        {"bad pixel",
+         {text("s.txt", "sprite 0\n....x...\n")},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt:2: unexpected 'x' in column 5"},
-        {"gap in indices", {text("s.txt", "sprite 1\n" + row8)}, {"sprite-compile", "s.txt", "o"},
+        {"gap in indices",
+         {text("s.txt", "sprite 1\n" + row8)},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt: sprite 0 is missing"},
-        {"index twice", {text("s.txt", "sprite 0\n" + row8 + "\nsprite 0\n" + row8)},
-         {"sprite-compile", "s.txt", "o"}, "s.txt:4: sprite 0 is defined twice (first at line 1)"},
-        {"index too high", {text("s.txt", "sprite 200\n" + row8)}, {"sprite-compile", "s.txt", "o"},
+        {"index twice",
+         {text("s.txt", "sprite 0\n" + row8 + "\nsprite 0\n" + row8)},
+         {"sprite-compile", "s.txt", "o"},
+         "s.txt:4: sprite 0 is defined twice (first at line 1)"},
+        {"index too high",
+         {text("s.txt", "sprite 200\n" + row8)},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt:1: index 200 is too high"},
-        {"index not a number", {text("s.txt", "sprite x1\n" + row8)},
-         {"sprite-compile", "s.txt", "o"}, "s.txt:1: the index \"x1\" is not a number"},
-        {"no rows", {text("s.txt", "sprite 0\n\n")}, {"sprite-compile", "s.txt", "o"},
+        {"index not a number",
+         {text("s.txt", "sprite x1\n" + row8)},
+         {"sprite-compile", "s.txt", "o"},
+         "s.txt:1: the index \"x1\" is not a number"},
+        {"no rows",
+         {text("s.txt", "sprite 0\n\n")},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt:1: sprite 0 has no rows"},
-        {"row before any sprite", {text("s.txt", row8)}, {"sprite-compile", "s.txt", "o"},
+        {"row before any sprite",
+         {text("s.txt", row8)},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt:1: a row of pixels before the first \"sprite\" line"},
-        {"row after a blank line", {text("s.txt", "sprite 0\n" + row8 + "\n" + row8)},
-         {"sprite-compile", "s.txt", "o"}, "s.txt:4: a row of pixels outside a sprite"},
-        {"bad name", {text("s.txt", "sprite 0 wasp!\n" + row8)}, {"sprite-compile", "s.txt", "o"},
+        {"row after a blank line",
+         {text("s.txt", "sprite 0\n" + row8 + "\n" + row8)},
+         {"sprite-compile", "s.txt", "o"},
+         "s.txt:4: a row of pixels outside a sprite"},
+        {"bad name",
+         {text("s.txt", "sprite 0 wasp!\n" + row8)},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt:1: the name \"wasp!\" holds '!'"},
-        {"empty source", {text("s.txt", "# nothing\n")}, {"sprite-compile", "s.txt", "o"},
+        {"empty source",
+         {text("s.txt", "# nothing\n")},
+         {"sprite-compile", "s.txt", "o"},
          "s.txt: the source holds no sprites"},
-        {"taller than a record", {text("s.txt", "sprite 0\n" + [&] {
-                                          std::string rows;
-                                          for (int i = 0; i < 256; ++i) rows += row8;
-                                          return rows;
-                                      }())},
-         {"sprite-compile", "s.txt", "o"}, "s.txt:257: sprite 0 is taller than 255 rows"},
-        {"data area too big", {text("s.txt", oversizedBank())}, {"sprite-compile", "s.txt", "o"},
+        {"taller than a record",
+         {text(
+             "s.txt", "sprite 0\n" +
+                          [&] {
+                              std::string rows;
+                              for (int i = 0; i < 256; ++i) rows += row8;
+                              return rows;
+                          }())},
+         {"sprite-compile", "s.txt", "o"},
+         "s.txt:257: sprite 0 is taller than 255 rows"},
+        {"data area too big",
+         {text("s.txt", oversizedBank())},
+         {"sprite-compile", "s.txt", "o"},
          "past 65535 bytes at sprite 7"},
         {"missing source", {}, {"sprite-compile", "none.txt", "o"}, "\"none.txt\": no such file"},
         // Sprite banks.
@@ -422,25 +462,43 @@ TEST(Toolchain, BrokenInputsAreRefusedWithAClearMessage) {
          {bytes("b.spr", {1, 0, 7, 0, 0, 0, 1, 1, 0x7F, 0x80, 0, 0, 0})},
          {"sprite-decompile", "b.spr", "o"},
          "sprite 0, row 0, column 0: a transparent pixel has colour bits"},
-        {"contact sheet of a short bank", {bytes("b.spr", {1, 0})}, {"contact-sheet", "b.spr", "o.png"},
+        {"contact sheet of a short bank",
+         {bytes("b.spr", {1, 0})},
+         {"contact-sheet", "b.spr", "o.png"},
          "b.spr: "},
         // Font sources and files.
-        {"glyph missing", {text("f.txt", fontSource(0, 254))}, {"font-compile", "f.txt", "o"},
+        {"glyph missing",
+         {text("f.txt", fontSource(0, 254))},
+         {"font-compile", "f.txt", "o"},
          "f.txt: glyph 255 is missing"},
-        {"glyph out of order", {text("f.txt", fontSource(0, 0) + fontSource(2, 2))},
-         {"font-compile", "f.txt", "o"}, "f.txt:10: glyph 1 expected here, found glyph 2"},
-        {"glyph after the last", {text("f.txt", fontSource(0, 255) + fontSource(256, 256))},
-         {"font-compile", "f.txt", "o"}, "f.txt:2305: glyph 256 after the last glyph"},
-        {"short glyph", {text("f.txt", "glyph 0\n" + row8 + row8 + row8 + "\nglyph 1\n")},
-         {"font-compile", "f.txt", "o"}, "f.txt:1: glyph 0 has 3 rows; a glyph has 8"},
-        {"ninth row", {text("f.txt", fontSource(0, 0) + row8)}, {"font-compile", "f.txt", "o"},
+        {"glyph out of order",
+         {text("f.txt", fontSource(0, 0) + fontSource(2, 2))},
+         {"font-compile", "f.txt", "o"},
+         "f.txt:10: glyph 1 expected here, found glyph 2"},
+        {"glyph after the last",
+         {text("f.txt", fontSource(0, 255) + fontSource(256, 256))},
+         {"font-compile", "f.txt", "o"},
+         "f.txt:2305: glyph 256 after the last glyph"},
+        {"short glyph",
+         {text("f.txt", "glyph 0\n" + row8 + row8 + row8 + "\nglyph 1\n")},
+         {"font-compile", "f.txt", "o"},
+         "f.txt:1: glyph 0 has 3 rows; a glyph has 8"},
+        {"ninth row",
+         {text("f.txt", fontSource(0, 0) + row8)},
+         {"font-compile", "f.txt", "o"},
          "f.txt:10: a ninth row for glyph 0"},
-        {"narrow glyph row", {text("f.txt", "glyph 0\n#######\n")}, {"font-compile", "f.txt", "o"},
+        {"narrow glyph row",
+         {text("f.txt", "glyph 0\n#######\n")},
+         {"font-compile", "f.txt", "o"},
          "f.txt:2: the row is 7 pixels wide; a glyph is 8"},
-        {"bad glyph pixel", {text("f.txt", "glyph 0\n###o....\n")}, {"font-compile", "f.txt", "o"},
+        {"bad glyph pixel",
+         {text("f.txt", "glyph 0\n###o....\n")},
+         {"font-compile", "f.txt", "o"},
          "f.txt:2: unexpected 'o' in column 4"},
-        {"short font file", {bytes("k.fnt", std::vector<uint8_t>(2047))},
-         {"font-decompile", "k.fnt", "o"}, "k.fnt: a font file is 2048 bytes, this one is 2047"},
+        {"short font file",
+         {bytes("k.fnt", std::vector<uint8_t>(2047))},
+         {"font-decompile", "k.fnt", "o"},
+         "k.fnt: a font file is 2048 bytes, this one is 2047"},
         // 16-colour pictures.
         {"not a PNG", {text("p.png", "hello")}, {"picture-compile", "p.png", "o"}, "not a PNG"},
         {"RGB PNG",
@@ -449,33 +507,49 @@ TEST(Toolchain, BrokenInputsAreRefusedWithAClearMessage) {
                RgbImage rgb{320, 200, std::vector<uint32_t>(64000, 0x123456)};
                ASSERT_TRUE(writePngRgb(p.string(), rgb));
            }}},
-         {"picture-compile", "p.png", "o"}, "save it as an indexed (palette) PNG"},
-        {"wrong size", {png("p.png", picture(16, any, 320, 199))}, {"picture-compile", "p.png", "o"},
+         {"picture-compile", "p.png", "o"},
+         "save it as an indexed (palette) PNG"},
+        {"wrong size",
+         {png("p.png", picture(16, any, 320, 199))},
+         {"picture-compile", "p.png", "o"},
          "320 x 199 pixels; it must be 320 x 200"},
         {"seventeenth colour",
          {png("p.png", picture(17, [](int x, int y) { return x == 5 && y == 2 ? 16 : 3; }))},
-         {"picture-compile", "p.png", "o"}, "pixel (5, 2) has colour 16"},
+         {"picture-compile", "p.png", "o"},
+         "pixel (5, 2) has colour 16"},
         {"picture too busy to fit",
          {png("p.png", picture(16, [](int x, int y) { return noise(x, y, 16); }))},
-         {"picture-compile", "p.png", "o"}, "more than the 32000 the game reads"},
-        {"picture without BODY", {bytes("p.lbm", ilbmWithout("BODY"))},
-         {"picture-decompile", "p.lbm", "o.png"}, "\"p.lbm\": no BODY chunk"},
-        {"picture without CMAP", {bytes("p.lbm", ilbmWithout("CMAP"))},
-         {"picture-decompile", "p.lbm", "o.png"}, "\"p.lbm\": no CMAP chunk"},
-        {"picture too long for the game", {bytes("p.lbm", std::vector<uint8_t>(32001))},
-         {"picture-decompile", "p.lbm", "o.png"}, "\"p.lbm\": "},
+         {"picture-compile", "p.png", "o"},
+         "more than the 32000 the game reads"},
+        {"picture without BODY",
+         {bytes("p.lbm", ilbmWithout("BODY"))},
+         {"picture-decompile", "p.lbm", "o.png"},
+         "\"p.lbm\": no BODY chunk"},
+        {"picture without CMAP",
+         {bytes("p.lbm", ilbmWithout("CMAP"))},
+         {"picture-decompile", "p.lbm", "o.png"},
+         "\"p.lbm\": no CMAP chunk"},
+        {"picture too long for the game",
+         {bytes("p.lbm", std::vector<uint8_t>(32001))},
+         {"picture-decompile", "p.lbm", "o.png"},
+         "\"p.lbm\": "},
         // The title picture.
-        {"title of the wrong size", {png("t.png", picture(256, any, 640, 200))},
-         {"intro-compile", "t.png", "a", "b"}, "640 x 200 pixels"},
+        {"title of the wrong size",
+         {png("t.png", picture(256, any, 640, 200))},
+         {"intro-compile", "t.png", "a", "b"},
+         "640 x 200 pixels"},
         {"title too busy to fit",
          {png("t.png", picture(256, [](int x, int y) { return noise(x, y, 255); }))},
-         {"intro-compile", "t.png", "a", "b"}, "more than the 32000 the game reads"},
+         {"intro-compile", "t.png", "a", "b"},
+         "more than the 32000 the game reads"},
         {"packed title too short",
          {bytes("t.pak", {255, 255, 1}), bytes("t.dac", blackDac())},
-         {"intro-decompile", "t.pak", "t.dac", "o.png"}, "ends after 255 of 64000 pixels"},
+         {"intro-decompile", "t.pak", "t.dac", "o.png"},
+         "ends after 255 of 64000 pixels"},
         {"palette without CMAP",
          {bytes("intro.pak", blackPak()), bytes("intro.dac", {1, 2, 3})},
-         {"intro-decompile", "intro.pak", "intro.dac", "o.png"}, "no CMAP"},
+         {"intro-decompile", "intro.pak", "intro.dac", "o.png"},
+         "no CMAP"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);

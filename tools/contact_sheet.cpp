@@ -17,7 +17,7 @@ namespace zk::tools {
 
 namespace {
 
-constexpr int kSheetWidth = 320;  // one page wide
+constexpr int kSheetWidth = 320;       // one page wide
 constexpr int kBand = kPlayAreaLines;  // the blitter draws lines 0..149 only
 constexpr int kMargin = 4;
 constexpr int kLabelGap = 2;
@@ -134,7 +134,8 @@ std::optional<std::string> loadSheetPalette(const std::string& path,
     return stopped;
 }
 
-std::vector<Cell> layOut(const SpriteBank& bank, int labelWidth, int labelHeight, int* sheetHeight) {
+std::vector<Cell> layOut(const SpriteBank& bank, int labelWidth, int labelHeight,
+                         int* sheetHeight) {
     std::vector<Cell> cells;
     int x = kMargin, y = kMargin, rowHeight = 0;
     for (int i = 0; i < bank.spriteCount; ++i) {
@@ -169,7 +170,9 @@ void fillPlayArea(Vga& vga, uint8_t colour) {
     }
 }
 
-bool crosses(int top, int height, int bandTop) { return top < bandTop + kBand && top + height > bandTop; }
+bool crosses(int top, int height, int bandTop) {
+    return top < bandTop + kBand && top + height > bandTop;
+}
 
 }  // namespace
 
@@ -177,8 +180,7 @@ int contactSheet(const Args& args) {
     const std::string command = "contact-sheet";
     auto options = parseOptions(args);
     if (!options) {
-        return usage(command,
-                     "IN.spr OUT.png [PALETTE-SOURCE] [--font kravn.fnt] [--scale 1-8]");
+        return usage(command, "IN.spr OUT.png [PALETTE-SOURCE] [--font kravn.fnt] [--scale 1-8]");
     }
 
     std::string problem;

@@ -11,7 +11,9 @@ namespace {
 constexpr int kGlyphs = 256;
 constexpr int kRows = 8;
 
-SourceFault fault(int line, std::string message) { return SourceFault{line, std::move(message)}; }
+SourceFault fault(int line, std::string message) {
+    return SourceFault{line, std::move(message)};
+}
 
 }  // namespace
 
@@ -47,8 +49,8 @@ SourceFault compileFontSource(std::string_view text, std::array<uint8_t, kFontFi
                 return fault(lineNo, "the code \"" + std::string(w[1]) + "\" is not a number");
             const int expected = glyph + 1;
             if (expected >= kGlyphs)
-                return fault(lineNo, "glyph " + std::to_string(code) +
-                                         " after the last glyph, 255");
+                return fault(lineNo,
+                             "glyph " + std::to_string(code) + " after the last glyph, 255");
             if (code != expected)
                 return fault(lineNo, "glyph " + std::to_string(expected) +
                                          " expected here, found glyph " + std::to_string(code) +
@@ -60,16 +62,16 @@ SourceFault compileFontSource(std::string_view text, std::array<uint8_t, kFontFi
         }
         if (glyph < 0) return fault(lineNo, "a row of pixels before the first \"glyph\" line");
         if (rows == kRows)
-            return fault(lineNo, "a ninth row for glyph " + std::to_string(glyph) +
-                                     "; a glyph has 8 rows");
+            return fault(lineNo,
+                         "a ninth row for glyph " + std::to_string(glyph) + "; a glyph has 8 rows");
         for (size_t c = 0; c < line.size(); ++c)
             if (line[c] != '#' && line[c] != '.')
                 return fault(lineNo, "unexpected " + describeChar(line[c]) + " in column " +
                                          std::to_string(c + 1) +
                                          " (pixels are '#' set or '.' clear)");
         if (line.size() != 8)
-            return fault(lineNo, "the row is " + std::to_string(line.size()) +
-                                     " pixels wide; a glyph is 8");
+            return fault(
+                lineNo, "the row is " + std::to_string(line.size()) + " pixels wide; a glyph is 8");
         uint8_t bits = 0;
         for (size_t c = 0; c < 8; ++c)
             if (line[c] == '#') bits = static_cast<uint8_t>(bits | (0x80 >> c));
@@ -86,13 +88,15 @@ SourceFault compileFontSource(std::string_view text, std::array<uint8_t, kFontFi
 SourceFault decompileFont(std::span<const uint8_t> fontFile, std::string& text) {
     text.clear();
     if (fontFile.size() != kFontFileSize)
-        return fault(0, "a font file is 2048 bytes, this one is " +
-                            std::to_string(fontFile.size()));
+        return fault(0,
+                     "a font file is 2048 bytes, this one is " + std::to_string(fontFile.size()));
     for (int g = 0; g < kGlyphs; ++g) {
         if (g > 0) text += '\n';
         text += "glyph " + std::to_string(g);
-        if (g == ' ') text += " space";
-        else if (g > ' ' && g < 0x7F) text += std::string(" ") + static_cast<char>(g);
+        if (g == ' ')
+            text += " space";
+        else if (g > ' ' && g < 0x7F)
+            text += std::string(" ") + static_cast<char>(g);
         text += '\n';
         for (int r = 0; r < kRows; ++r) {
             const uint8_t bits = fontFile[static_cast<size_t>(g * kRows + r)];

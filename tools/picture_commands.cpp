@@ -34,7 +34,9 @@ void putLong(std::vector<uint8_t>& out, uint32_t v) {
     putWord(out, v & 0xFFFF);
 }
 
-void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 void putChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& data) {
     putTag(out, tag);
@@ -77,8 +79,8 @@ void packByteRun1(const uint8_t* row, size_t n, std::vector<uint8_t>& out) {
 
 std::string sizeFault(const IndexedImage& image) {
     if (image.width == kWidth && image.height == kHeight) return {};
-    return "the picture is " + std::to_string(image.width) + " x " +
-           std::to_string(image.height) + " pixels; it must be 320 x 200";
+    return "the picture is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+           " pixels; it must be 320 x 200";
 }
 
 // The first pixel whose colour lies at or past limit, described, or "".
@@ -117,8 +119,8 @@ std::vector<uint8_t> paletteBytes(const std::vector<uint32_t>& palette, size_t e
 std::vector<uint32_t> paletteOf(const uint8_t* bytes, size_t entries) {
     std::vector<uint32_t> palette(entries);
     for (size_t i = 0; i < entries; ++i)
-        palette[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 |
-                     bytes[3 * i + 2];
+        palette[i] =
+            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
     return palette;
 }
 
@@ -145,7 +147,7 @@ std::vector<uint8_t> buildIlbm(const IndexedImage& image, bool* adjusted) {
     header.push_back(0);  // no mask plane
     header.push_back(1);  // ByteRun1
     header.push_back(0);
-    putWord(header, 0);  // transparent colour
+    putWord(header, 0);   // transparent colour
     header.push_back(5);  // a 320 x 200 pixel is 5:6 on a 4:3 screen
     header.push_back(6);
     putWord(header, kWidth);
@@ -223,9 +225,8 @@ int pictureCompile(const Args& args) {
                   << ": the palette spells \"BODY\", which would mislead the game's reader; "
                      "the lowest bit of one colour component was changed\n";
     if (file.size() > kFileBufferSize)
-        return fail(command, args[0] + ": the packed picture takes " +
-                                 std::to_string(file.size()) + " bytes, more than the " +
-                                 std::to_string(kFileBufferSize) +
+        return fail(command, args[0] + ": the packed picture takes " + std::to_string(file.size()) +
+                                 " bytes, more than the " + std::to_string(kFileBufferSize) +
                                  " the game reads; use larger areas of one colour");
     std::string problem;
     if (!writeBytes(args[1], file, &problem)) return fail(command, problem);
@@ -279,9 +280,9 @@ int introCompile(const Args& args) {
     if (!image) return code;
     std::string fault = sizeFault(*image);
     if (fault.empty())
-        fault = colourFault(*image, image->palette.size(),
-                            "the palette has only " + std::to_string(image->palette.size()) +
-                                " entries");
+        fault = colourFault(
+            *image, image->palette.size(),
+            "the palette has only " + std::to_string(image->palette.size()) + " entries");
     if (!fault.empty()) return fail(command, args[0] + ": " + fault);
 
     std::vector<uint8_t> pak = packIntro(image->pixels);
@@ -309,8 +310,8 @@ int introDecompile(const Args& args) {
     if (auto problem = provide(rig, args[1], "intro.dac")) return fail(command, *problem);
     Game& game = *rig.game;
     auto note = [&](const std::string& path, const char* as, const std::string& message) {
-        return fail(command, (baseName(path) == as ? "" : path + " (read as " + as + "): ") +
-                                 message);
+        return fail(command,
+                    (baseName(path) == as ? "" : path + " (read as " + as + "): ") + message);
     };
 
     if (auto stopped = rig.run([&] { unpackIntro(game); }))

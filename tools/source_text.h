@@ -18,8 +18,7 @@ struct SourceFault {
 
 // "FILE:LINE: message", or "FILE: message" for a fault of the whole file.
 inline std::string located(const std::string& file, const SourceFault& f) {
-    return file + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " +
-           f.message;
+    return file + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message;
 }
 
 inline std::string_view trimmed(std::string_view s) {
@@ -41,7 +40,9 @@ inline std::vector<std::string_view> sourceLines(std::string_view text) {
     return lines;
 }
 
-inline bool isBlankOrComment(std::string_view line) { return line.empty() || line[0] == '#'; }
+inline bool isBlankOrComment(std::string_view line) {
+    return line.empty() || line[0] == '#';
+}
 
 // The blank-separated words of a line.
 inline std::vector<std::string_view> words(std::string_view line) {

@@ -20,13 +20,17 @@ int colourOfChar(char c) {
 }
 
 bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
 }
 
-std::string widthRule() { return "a sprite is 8, 16, 24, 32, 40, 48 or 56 pixels wide"; }
+std::string widthRule() {
+    return "a sprite is 8, 16, 24, 32, 40, 48 or 56 pixels wide";
+}
 
-SourceFault fault(int line, std::string message) { return SourceFault{line, std::move(message)}; }
+SourceFault fault(int line, std::string message) {
+    return SourceFault{line, std::move(message)};
+}
 
 }  // namespace
 
@@ -101,8 +105,8 @@ SourceFault parseSpriteSource(std::string_view text, std::vector<SourceSprite>& 
         const int length = static_cast<int>(line.size());
         if (current.height == 0) {
             if (length % 8 != 0 || length / 8 > kMaxWidthBytes)
-                return fault(lineNo, "the row is " + std::to_string(length) +
-                                         " pixels wide; " + widthRule());
+                return fault(lineNo, "the row is " + std::to_string(length) + " pixels wide; " +
+                                         widthRule());
             current.width = length;
         } else if (length != current.width) {
             return fault(lineNo, "the row is " + std::to_string(length) +
@@ -110,8 +114,8 @@ SourceFault parseSpriteSource(std::string_view text, std::vector<SourceSprite>& 
                                      std::to_string(current.width));
         }
         if (current.height == kMaxHeight)
-            return fault(lineNo, "sprite " + std::to_string(current.index) +
-                                     " is taller than " + std::to_string(kMaxHeight) + " rows");
+            return fault(lineNo, "sprite " + std::to_string(current.index) + " is taller than " +
+                                     std::to_string(kMaxHeight) + " rows");
         for (char c : line) current.pixels.push_back(static_cast<int8_t>(colourOfChar(c)));
         ++current.height;
     }
@@ -121,8 +125,9 @@ SourceFault parseSpriteSource(std::string_view text, std::vector<SourceSprite>& 
     const int highest = byIndex.rbegin()->first;
     for (int index = 0; index <= highest; ++index) {
         if (!byIndex.count(index))
-            return fault(0, "sprite " + std::to_string(index) + " is missing (every index from 0 "
-                                                                "to the highest, " +
+            return fault(0, "sprite " + std::to_string(index) +
+                                " is missing (every index from 0 "
+                                "to the highest, " +
                                 std::to_string(highest) + ", must be present)");
     }
     for (auto& [index, sprite] : byIndex) sprites.push_back(std::move(sprite));
@@ -162,10 +167,9 @@ SourceFault buildSpriteBank(const std::vector<SourceSprite>& sprites, SpriteBank
         auto [it, added] = stored.emplace(record, data.size());
         if (added) data.insert(data.end(), record.begin(), record.end());
         if (it->second > 0xFFFF || data.size() > 0xFFFF)
-            return fault(sprites[i].line,
-                         "the bank's data area grows past 65535 bytes at sprite " +
-                             std::to_string(sprites[i].index) + " (" +
-                             std::to_string(data.size()) + " bytes so far)");
+            return fault(sprites[i].line, "the bank's data area grows past 65535 bytes at sprite " +
+                                              std::to_string(sprites[i].index) + " (" +
+                                              std::to_string(data.size()) + " bytes so far)");
         bank.offsets[i] = static_cast<uint16_t>(it->second);
     }
     bank.spriteCount = static_cast<uint16_t>(sprites.size());
@@ -189,8 +193,7 @@ SourceFault formatSpriteSource(const SpriteBank& bank, std::string& text) {
     for (int i = 0; i < bank.spriteCount; ++i) {
         const SpriteRecord record = bank.record(i);
         const std::string which = "sprite " + std::to_string(i);
-        if (record.height == 0 || record.width == 0)
-            return fault(0, which + " has no pixels");
+        if (record.height == 0 || record.width == 0) return fault(0, which + " has no pixels");
         if (record.width > kMaxWidthBytes)
             return fault(0, which + " is " + std::to_string(record.width) +
                                 " bytes wide; the source holds 1 to 7");

@@ -19,7 +19,7 @@ inline constexpr int8_t kTransparent = -1;
 struct SourceSprite {
     int index = 0;
     std::string name;
-    int line = 0;  // of its "sprite" line
+    int line = 0;   // of its "sprite" line
     int width = 0;  // pixels, a multiple of 8
     int height = 0;
     std::vector<int8_t> pixels;  // row by row; kTransparent or a colour 0..15

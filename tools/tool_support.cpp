@@ -94,8 +94,9 @@ std::optional<std::string> GameRig::run(const std::function<void()>& step) {
     } catch (const ProgramExit& e) {
         std::string message;
         for (const std::string& line : printed) message += (message.empty() ? "" : "; ") + line;
-        if (message.empty()) message = "the game's reader stopped (exit code " +
-                                       std::to_string(e.code) + ") without a message";
+        if (message.empty())
+            message = "the game's reader stopped (exit code " + std::to_string(e.code) +
+                      ") without a message";
         return message;
     }
     return std::nullopt;
