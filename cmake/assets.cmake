@@ -30,4 +30,21 @@ zandork_asset(kravn.fnt font-compile assets/font.txt)
 foreach(n RANGE 1 10)
   zandork_asset(mapl${n} mission-compile assets/missions/mission${n}.txt)
 endforeach()
+
+# Pictures: 16-colour ILBM files, and the packed 256-colour title of the VGA path.
+zandork_asset(intro.lbm picture-compile assets/pictures/intro.png)
+zandork_asset(back.lbm picture-compile assets/pictures/back.png)
+zandork_asset(final.lbm picture-compile assets/pictures/final.png)
+if(EXISTS ${CMAKE_SOURCE_DIR}/assets/pictures/title.png)
+  add_custom_command(
+    OUTPUT ${ZANDORK_DATA_DIR}/intro.pak ${ZANDORK_DATA_DIR}/intro.dac
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DATA_DIR}
+    COMMAND zandork-data intro-compile ${CMAKE_SOURCE_DIR}/assets/pictures/title.png
+            ${ZANDORK_DATA_DIR}/intro.pak ${ZANDORK_DATA_DIR}/intro.dac
+    DEPENDS zandork-data ${CMAKE_SOURCE_DIR}/assets/pictures/title.png
+    COMMENT "Building intro.pak and intro.dac"
+    VERBATIM)
+  list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/intro.pak ${ZANDORK_DATA_DIR}/intro.dac)
+endif()
+
 add_custom_target(zandork_assets ALL DEPENDS ${ASSET_OUTPUTS})

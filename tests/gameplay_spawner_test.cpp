@@ -24,7 +24,7 @@ struct SpawnerRig : test::GameplayRig {
         w().scrollOffset = scrollOffset;
         w().viewLine = scrollOffset / 40 - 500;
         w().linesAboveMap =
-            scrollOffset <= 20000 ? static_cast<int16_t>((20000 - scrollOffset) / 40) : 0;
+            static_cast<int16_t>(scrollOffset <= 20000 ? (20000 - scrollOffset) / 40 : 0);
         w().player.vy = playerVY;
     }
     void releaser(int cell, int8_t t = 7, uint8_t rate = 0) {

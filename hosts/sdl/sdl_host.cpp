@@ -7,7 +7,6 @@
 #include <string>
 
 #include "hosts/sdl/scan_codes.h"
-#include "platform/costs.h"
 #include "platform/machine.h"
 
 namespace zk::sdl {
@@ -245,7 +244,7 @@ void SdlHost::handleEvents(Machine& machine) {
 
 void SdlHost::handleKey(Machine& machine, const SDL_KeyboardEvent& key) {
     const SDL_Scancode which = key.keysym.scancode;
-    if (which < 0 || which >= SDL_NUM_SCANCODES) return;
+    if (which >= SDL_NUM_SCANCODES) return;
     const auto index = static_cast<size_t>(which);
     const bool down = key.type == SDL_KEYDOWN;
 
