@@ -47,8 +47,8 @@ constexpr uint16_t kScrollTop = 17080;
 constexpr uint16_t kScrollTopReset = 17160;
 constexpr uint16_t kScrollBottom = 57000;
 
-uint8_t controlByte(const Game& game) {
-    return game.keyboard.controlByte;
+uint8_t controlByte(Game& game) {
+    return readControlByte(game);
 }
 
 int16_t i16(int32_t v) {

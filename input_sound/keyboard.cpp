@@ -1,8 +1,14 @@
 #include "input_sound/keyboard.h"
 
+#include "platform/costs.h"
 #include "shell/game.h"
 
 namespace zk {
+
+uint8_t readControlByte(Game& game) {
+    game.machine.spend(costs::kControlByteReadNs);
+    return game.keyboard.controlByte;
+}
 
 void installKeyboard(Game& game) {
     Machine& m = game.machine;

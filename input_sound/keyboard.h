@@ -23,6 +23,10 @@ struct KeyboardState {
     bool installed = false;
 };
 
+// Reading the ControlByte is a moment at which time passes and keys arrive, like the
+// memory read it was: a loop that waits for a key lets the keyboard interrupt in.
+uint8_t readControlByte(Game& game);
+
 void installKeyboard(Game& game);
 void restoreKeyboard(Game& game);
 void keyboardHandler(Game& game);

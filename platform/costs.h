@@ -21,6 +21,8 @@ inline constexpr int64_t kPortNs = 5'000;
 inline constexpr int64_t kInterruptFlagNs = 2'000;
 // Entering and leaving an interrupt handler (the CPU's own work, not the handler's).
 inline constexpr int64_t kInterruptEntryNs = 10'000;
+// The game reading its ControlByte: a memory read, and a moment for keys to arrive.
+inline constexpr int64_t kControlByteReadNs = 1'000;
 // A DOS or BIOS service call.
 inline constexpr int64_t kServiceCallNs = 20'000;
 

@@ -130,6 +130,12 @@ bool Dos::close(int handle) {
     OpenFile f = std::move(it->second);
     files_.erase(it);
     if (!f.writable) return true;
+    // A file that is held in memory is rewritten there.
+    if (auto mem = memoryFiles_.find(lower(f.target.filename().string()));
+        mem != memoryFiles_.end()) {
+        mem->second = std::move(f.data);
+        return true;
+    }
     // Write beside the target and rename over it: the old file stays whole until the
     // new one is complete.
     std::filesystem::path tmp = f.target;

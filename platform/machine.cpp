@@ -8,6 +8,18 @@ namespace zk {
 
 namespace {
 
+// Sets a flag for the length of a scope, and clears it however the scope is left.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
 constexpr uint32_t kBiosTimerAddress = 0xF000FEA5;
 constexpr uint32_t kBiosKeyboardAddress = 0xF000E987;
 
@@ -36,6 +48,12 @@ Machine::Machine(MachineConfig config)
     vectors_[0x08] = {kBiosTimerAddress, [this] { biosTimerHandler(); }};
     vectors_[0x09] = {kBiosKeyboardAddress, [this] { biosKeyboardHandler(); }};
     vga.onStartAddressWritten = [this](uint16_t start) { onStartAddressWritten(start); };
+    // A control word and a new count restart channel 0: the next tick is a whole new
+    // period away.
+    pit.onChannel0Loaded = [this] {
+        nextTick_ = clock.now() + pit.tickPeriodNs();
+        scheduleNext();
+    };
     nextTick_ = pit.tickPeriodNs();
     nextRefresh_ = vga.refreshPeriodNs();
     nextPoll_ = costs::kHostPollNs;
@@ -45,24 +63,25 @@ Machine::Machine(MachineConfig config)
 
 void Machine::serviceEvents() {
     if (servicing_) return;  // a host callback that touches the machine does not recurse
-    servicing_ = true;
-    for (;;) {
-        int64_t next = std::min({nextTick_, nextRefresh_, nextPoll_});
-        if (next > clock.now()) break;
-        if (next == nextTick_) {
-            irq0Pending_ = true;
-            pit.takeChannel0Reload();
-            nextTick_ += pit.tickPeriodNs();
-        } else if (next == nextRefresh_) {
-            vga.latchStartAddress();
-            nextRefresh_ += vga.refreshPeriodNs();
-            if (host_) host_->onRefresh(*this);
-        } else {
-            nextPoll_ += costs::kHostPollNs;
-            if (host_) host_->poll(*this);
+    {
+        // A host may end the run by throwing from a callback; the machine stays usable.
+        FlagScope busy(servicing_);
+        for (;;) {
+            int64_t next = std::min({nextTick_, nextRefresh_, nextPoll_});
+            if (next > clock.now()) break;
+            if (next == nextTick_) {
+                irq0Pending_ = true;
+                nextTick_ += pit.tickPeriodNs();
+            } else if (next == nextRefresh_) {
+                vga.latchStartAddress();
+                nextRefresh_ += vga.refreshPeriodNs();
+                if (host_) host_->onRefresh(*this);
+            } else {
+                nextPoll_ += costs::kHostPollNs;
+                if (host_) host_->poll(*this);
+            }
         }
     }
-    servicing_ = false;
     if (keyboard.loadNext()) irq1Pending_ = true;
     deliverPending();
     scheduleNext();
@@ -90,14 +109,19 @@ void Machine::deliverPending() {
 }
 
 void Machine::deliver(uint8_t n) {
+    struct Frame {
+        Machine& m;
+        bool savedFlag;
+        ~Frame() {
+            m.interruptFlag_ = savedFlag;  // IRET, also when the program ends inside
+            m.inHandler_ = false;
+        }
+    } frame{*this, interruptFlag_};
     inHandler_ = true;
-    bool savedFlag = interruptFlag_;
     interruptFlag_ = false;  // the CPU clears IF on the way in
     clock.advanceTo(clock.now() + costs::kInterruptEntryNs);
     InterruptVector v = vectors_[n];  // a handler may replace its own vector
     if (v.handler) v.handler();
-    interruptFlag_ = savedFlag;  // IRET
-    inHandler_ = false;
 }
 
 void Machine::delayMs(uint32_t ms) {
@@ -113,6 +137,7 @@ void Machine::disableInterrupts() {
 
 void Machine::enableInterrupts() {
     interruptFlag_ = true;
+    if (pacePending_ && !inHandler_) pace();
     spend(costs::kInterruptFlagNs);  // whatever waited for this is delivered now
 }
 
@@ -183,16 +208,21 @@ void Machine::biosKeyboardHandler() {
 
 void Machine::onStartAddressWritten(uint16_t start) {
     // Frame pacing for modern machines: a page stays up at least the configured time.
-    if (config_.flipIntervalNs > 0 && lastFlip_ >= 0) {
-        int64_t due = lastFlip_ + config_.flipIntervalNs;
-        // Wait in steps so ticks and polls fall where they belong.
-        while (clock.now() < due) {
-            clock.advanceTo(std::min(due, clock.now() + costs::kHostPollNs));
-            serviceEvents();
-        }
+    // The flip is written with interrupts off; the wait happens once they are back on,
+    // so the timer keeps its rate whatever the pace.
+    if (config_.flipIntervalNs > 0) {
+        paceUntil_ = lastFlip_ >= 0 ? lastFlip_ + config_.flipIntervalNs : clock.now();
+        pacePending_ = true;
+        if (interruptFlag_) pace();
     }
-    lastFlip_ = clock.now();
     if (host_) host_->onFlip(*this, start);
+}
+
+void Machine::pace() {
+    pacePending_ = false;
+    // Wait in steps so ticks and polls fall where they belong.
+    while (clock.now() < paceUntil_) spend(std::min(paceUntil_ - clock.now(), costs::kHostPollNs));
+    lastFlip_ = clock.now();
 }
 
 }  // namespace zk

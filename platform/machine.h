@@ -83,6 +83,7 @@ class Machine final : private Clock::Owner {
     void biosTimerHandler();
     void biosKeyboardHandler();
     void onStartAddressWritten(uint16_t start);
+    void pace();
 
     MachineConfig config_;
     Host* host_ = nullptr;
@@ -90,6 +91,8 @@ class Machine final : private Clock::Owner {
     int64_t nextRefresh_ = 0;
     int64_t nextPoll_ = 0;
     int64_t lastFlip_ = -1;
+    int64_t paceUntil_ = 0;
+    bool pacePending_ = false;
     bool interruptFlag_ = true;
     bool inHandler_ = false;
     bool servicing_ = false;

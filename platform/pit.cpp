@@ -27,7 +27,7 @@ void Pit::writeData(int channel, uint8_t value) {
     if (count == 0) count = 65536;
     if (channel == 0) {
         divisor0_ = count;
-        channel0Reloaded_ = true;
+        if (onChannel0Loaded) onChannel0Loaded();
     } else if (channel == 2) {
         divisor2_ = count;
         recordSpeaker();

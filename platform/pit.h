@@ -4,6 +4,7 @@
 // recorded with its emulated time; the hosts turn that record into sound.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -36,11 +37,8 @@ class Pit {
     uint8_t channel2Mode() const { return mode2_; }
 
     std::vector<SpeakerEvent>& speakerLog() { return log_; }
-    bool takeChannel0Reload() {
-        bool r = channel0Reloaded_;
-        channel0Reloaded_ = false;
-        return r;
-    }
+    // Called when channel 0 has a new count.
+    std::function<void()> onChannel0Loaded;
 
   private:
     void recordSpeaker();
@@ -52,7 +50,6 @@ class Pit {
     bool lowNext_[3] = {true, true, true};
     uint8_t lowByte_[3] = {0, 0, 0};
     uint8_t port61_ = 0;
-    bool channel0Reloaded_ = false;
     SpeakerEvent last_{};
     std::vector<SpeakerEvent> log_;
 };

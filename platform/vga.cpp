@@ -146,12 +146,11 @@ void Vga::dacWriteData(uint8_t value) {
     time_.notePortAccess();
     time_.spend(costs::kVideoPortNs);
     if (ega_) return;
-    uint8_t v = value & 0x3F;  // the DAC keeps six bits of each component
-    Rgb6& c = dac_[dacIndex_];
-    if (dacComponent_ == 0) c.r = v;
-    if (dacComponent_ == 1) c.g = v;
-    if (dacComponent_ == 2) c.b = v;
+    // The DAC keeps six bits of each component and changes the entry only when blue,
+    // the third of them, arrives.
+    dacPending_[dacComponent_] = value & 0x3F;
     if (++dacComponent_ == 3) {
+        dac_[dacIndex_] = {dacPending_[0], dacPending_[1], dacPending_[2]};
         dacComponent_ = 0;
         ++dacIndex_;
     }
@@ -174,8 +173,13 @@ void Vga::applyWrite(uint16_t offset, uint8_t value) {
             break;
         default: {
             uint32_t d;
+            uint32_t mask = gc_[gc::kBitMask] * 0x01010101u;
             if ((gc_[gc::kMode] & 3) == 2) {
                 d = spread(value & 0x0F);
+            } else if ((gc_[gc::kMode] & 3) == 3) {
+                // Write mode 3: set/reset colour, the rotated data ANDed into the bit mask.
+                d = setReset32_;
+                mask &= rotateRight(value, gc_[gc::kDataRotate] & 7) * 0x01010101u;
             } else {
                 uint32_t rotated = rotateRight(value, gc_[gc::kDataRotate] & 7) * 0x01010101u;
                 d = (rotated & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
@@ -193,7 +197,6 @@ void Vga::applyWrite(uint16_t offset, uint8_t value) {
                 default:
                     break;
             }
-            uint32_t mask = gc_[gc::kBitMask] * 0x01010101u;
             out = (d & mask) | (latch_ & ~mask);
             break;
         }
@@ -230,7 +233,8 @@ void Vga::biosSetMode(uint8_t mode) {
 
 void Vga::biosSetPaletteRegister(uint8_t reg, uint8_t value) {
     time_.spend(costs::kServiceCallNs);
-    attribute_[reg & 15] = value & 0x3F;
+    if (reg > 15) return;  // the overscan register and beyond: not shown by this model
+    attribute_[reg] = value & 0x3F;
 }
 
 void Vga::loadDefaultDacEga() {

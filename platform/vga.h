@@ -154,6 +154,7 @@ class Vga {
     std::array<Rgb6, 256> dac_{};
     uint8_t dacIndex_ = 0;
     uint8_t dacComponent_ = 0;
+    std::array<uint8_t, 3> dacPending_{};
 };
 
 }  // namespace zk

@@ -38,7 +38,7 @@ void flightTest(Game& game) {
     setBlackPalette(game);
     game.sound.musicMode = kMusicTuneB;
     bool first = true;
-    while (game.keyboard.controlByte <= 63) {
+    while (readControlByte(game) <= 63) {
         game.display.drawPage = static_cast<uint16_t>(8000 - game.display.drawPage);
         copyBackground(game, w.scrollOffset);
         drawStars(game);
@@ -83,7 +83,7 @@ void showcase(Game& game) {
     game.sound.musicMode = kMusicTuneB;
 
     int frame = 0;
-    while (game.keyboard.controlByte <= 63) {
+    while (readControlByte(game) <= 63) {
         game.display.drawPage = static_cast<uint16_t>(8000 - game.display.drawPage);
         clearPlayArea(game, game.display.drawPage);
         drawFramedBox(game, 4, 10, 31, 139, 7, 1);
@@ -168,6 +168,10 @@ int runProgram(Machine& machine, const std::vector<std::string>& args,
         machine.dos.exitProgram(0);
     } catch (const ProgramExit& exit) {
         return exit.code;
+    } catch (...) {
+        // A host ending the run early: the machine is still given back as it was.
+        restoreSystem(*game);
+        throw;
     }
 }
 

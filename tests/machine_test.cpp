@@ -31,6 +31,40 @@ TEST(MachineVga, WriteModeZeroRotatesSetsResetsAndCombinesWithTheLatches) {
     EXPECT_EQ(vga.planeByte(1, 101), 0x00);  // masked out by the map mask
 }
 
+TEST(MachineVga, FunctionSelectCombinesDataWithTheLatches) {
+    struct Case {
+        uint8_t function;
+        uint8_t expected;
+    };
+    for (Case c : {Case{0x00, 0x0F}, Case{0x08, 0x0C}, Case{0x10, 0x3F}, Case{0x18, 0x33}}) {
+        test::Rig rig;
+        Vga& vga = rig.machine->vga;
+        vga.pokePlane(0, 50, 0x3C);
+        (void)vga.read(50);
+        vga.setDataRotate(c.function);
+        vga.setBitMask(0x7F);  // bit 7 keeps the latch
+        vga.write(50, 0x8F);
+        EXPECT_EQ(vga.planeByte(0, 50), c.expected) << int(c.function);
+    }
+}
+
+TEST(MachineVga, DacEntryChangesOnlyWhenItsThirdComponentArrives) {
+    test::Rig rig;
+    Vga& vga = rig.machine->vga;
+    vga.dacWriteIndex(5);
+    vga.dacWriteData(10);
+    vga.dacWriteData(20);
+    EXPECT_EQ(vga.dac(5).r, 0x2A);  // still the mode's default magenta
+    vga.dacWriteData(0xFF);
+    EXPECT_EQ(vga.dac(5).r, 10);
+    EXPECT_EQ(vga.dac(5).g, 20);
+    EXPECT_EQ(vga.dac(5).b, 63);  // six bits kept
+    vga.dacWriteData(1);
+    vga.dacWriteData(2);
+    vga.dacWriteData(3);
+    EXPECT_EQ(vga.dac(6).b, 3);  // the index moved on by itself
+}
+
 TEST(MachineVga, ReadModesAndLatches) {
     test::Rig rig;
     Vga& vga = rig.machine->vga;
@@ -59,8 +93,10 @@ TEST(MachineVga, OffsetsWrapAtSixtyFourKilobytes) {
     Vga& vga = rig.machine->vga;
     rig.game->display.drawPage = 63000;
     for (int p = 0; p < 4; ++p) vga.pokePlane(p, 2000, 0x5A);
+    vga.pokePlane(1, 4536, 0xC3);
     copyBackground(*rig.game, 2000);  // writes 63000..65535 and 0..3463
     EXPECT_EQ(vga.planeByte(2, 63000), 0x5A);
+    EXPECT_EQ(vga.planeByte(1, 0), 0xC3);  // source 4536 lands past the wrap, at 0
 }
 
 TEST(MachineVga, Mode13IsALinearView) {
@@ -121,6 +157,45 @@ TEST(MachineDos, ProvidedFilesAndPrintedLines) {
     rig.machine->dos.printLine("WAIT A MONENT ...");
     EXPECT_EQ(rig.printed.back(), "WAIT A MONENT ...");
     EXPECT_THROW(rig.machine->dos.exitProgram(3), ProgramExit);
+}
+
+TEST(MachineTime, PendingTickAndKeyArriveTickFirstWhenInterruptsReturn) {
+    test::Rig rig;
+    Machine& m = *rig.machine;
+    std::vector<int> order;
+    m.setVector(0x08, {m.newHandlerAddress(), [&] { order.push_back(8); }});
+    m.setVector(0x09, {m.newHandlerAddress(), [&] {
+                           (void)m.readKeyboardData();
+                           order.push_back(9);
+                       }});
+    m.disableInterrupts();
+    m.keyboard.pushScanCode(0x39);
+    m.spend(60'000'000);  // past the first tick at the BIOS rate
+    EXPECT_TRUE(order.empty());
+    m.enableInterrupts();
+    EXPECT_EQ(order, (std::vector<int>{8, 9}));
+}
+
+TEST(MachineTime, TimerKeepsItsRateWhateverThePaceOfFlips) {
+    test::Rig rig;
+    Machine& m = *rig.machine;
+    int ticks = 0;
+    m.setVector(0x08, {m.newHandlerAddress(), [&] { ++ticks; }});
+    rig.game->machine.pit.writeControl(0x36);
+    m.pit.writeData(0, 0x00);
+    m.pit.writeData(0, 0x96);
+    int64_t start = m.now();
+    // The first tick is a whole new period after the count is loaded.
+    while (ticks == 0) m.spend(10'000);
+    EXPECT_NEAR(static_cast<double>(m.now() - start), 38400e9 / 1193182, 20'000.0);
+    m.setFlipInterval(1'000'000'000 / 20);
+    ticks = 0;
+    start = m.now();
+    for (int i = 0; i < 100; ++i)
+        setDisplayStart(*rig.game, static_cast<uint16_t>(i % 2 ? 8000 : 0));
+    double seconds = static_cast<double>(m.now() - start) / 1e9;
+    EXPECT_NEAR(seconds, 99.0 / 20, 0.05);
+    EXPECT_NEAR(ticks / seconds, 31.07, 0.5);
 }
 
 TEST(MachineTime, DelayAndPacingFollowEmulatedTime) {

@@ -34,6 +34,35 @@ TEST(Palette, FadeInReachesEachTargetAtItsOwnPace) {
     EXPECT_EQ(rig.machine->vga.dac(0).b, 1);
 }
 
+// Records what the DAC shows for colour 0 at every refresh.
+struct DacRecorder : Host {
+    std::vector<Rgb6> shown;
+    void onRefresh(Machine& m) override { shown.push_back(m.vga.dac(0)); }
+};
+
+TEST(Palette, EachComponentRisesAtItsOwnPace) {
+    test::Rig rig;
+    Game& g = *rig.game;
+    g.palette.targetPalette.fill(0);
+    g.palette.targetPalette[0] = 63;  // every step
+    g.palette.targetPalette[1] = 30;  // every fourth step
+    setBlackPalette(g);
+    waitRetrace(g);
+    DacRecorder recorder;
+    rig.machine->attachHost(&recorder);
+    fadeIn(g);
+    waitRetrace(g);
+    rig.machine->attachHost(nullptr);
+    // Refresh k (from 1) shows what step k wrote, after k - 1 steps of increases:
+    // red after every step, green after every fourth.
+    ASSERT_GE(recorder.shown.size(), 121u);
+    EXPECT_EQ(recorder.shown[63].r, 62);
+    EXPECT_EQ(recorder.shown[64].r, 63);
+    EXPECT_EQ(recorder.shown[64].g, 16);
+    EXPECT_EQ(recorder.shown[119].g, 30);
+    EXPECT_EQ(recorder.shown[120].g, 30);
+}
+
 TEST(Palette, FadeInToBlackStillTakesItsTime) {
     test::Rig rig;
     Game& g = *rig.game;

@@ -13,7 +13,8 @@ namespace {
 struct SoundRig : test::Rig {
     SoundRig() {
         installTimer(*game);
-        setTimerDivisor(*game, 38400);
+        // The tests play the handler tick by tick; the clock's own ticks stay out.
+        machine->setVector(0x08, {machine->newHandlerAddress(), [] {}});
     }
     // Runs exactly one timer interrupt.
     void tick() { timerHandler(*game); }
@@ -107,6 +108,19 @@ TEST(Sound, TuneAAtTempoOneChangesNoteEveryFourTicksAndWraps) {
     rig.tick();
     EXPECT_EQ(g.sound.musicPosition, 2);
     EXPECT_DOUBLE_EQ(rig.hz(), SoundRig::noteHz(16));
+}
+
+TEST(Sound, InPlayAnEffectLastsUntilTheNextTick) {
+    SoundRig rig;
+    Game& g = *rig.game;
+    g.counters.soundSetting = 3;
+    applySoundSetting(g);
+    g.sound.musicMode = kMusicTuneB;
+    rig.tick();
+    soundEffect(g, 1000);
+    EXPECT_NEAR(rig.hz(), 1000.0, 1.0);
+    rig.tick();  // the note goes on, and sounds again
+    EXPECT_DOUBLE_EQ(rig.hz(), SoundRig::noteHz(28));
 }
 
 TEST(Sound, MusicOffSilencesEveryTickAndRestartsTheTune) {
