@@ -717,7 +717,10 @@ SourceFault Parser::finish() {
 
     // Cells: first what each says of itself, then the targets claim their other cells.
     std::map<int, int> claimedBy;  // part cell -> master cell
-    for (auto& [c, s] : cells) {
+    for (auto& entry : cells) {
+        // Named copies, not structured bindings: the lambda below captures them.
+        const int c = entry.first;
+        auto& s = entry.second;
         const size_t i = static_cast<size_t>(c - 1);
         auto fault = [&](const std::string& m) {
             return SourceFault{s.line, cellName(c) + ": " + m};
