@@ -12,6 +12,11 @@ namespace zk::costs {
 inline constexpr int64_t kVideoByteNs = 1'000;
 // One IN or OUT to a register of the video adapter.
 inline constexpr int64_t kVideoPortNs = 1'000;
+// One colour component written to the DAC. The game works out every colour it sends
+// there with software floating point (the brightness factors of its fades), and the
+// model charges that work here, where it is always spent: the title's 256-colour fade
+// then takes about half a second, as it did on a period machine.
+inline constexpr int64_t kDacComponentNs = 40'000;
 // One IN or OUT to the timer, the speaker gate, the keyboard or the interrupt
 // controller, with the I/O delay such slow chips need. A tone sweep of a few thousand
 // speaker updates then lasts some tens of milliseconds: an audible chirp, as on the

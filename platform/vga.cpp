@@ -144,7 +144,7 @@ void Vga::dacWriteIndex(uint8_t index) {
 
 void Vga::dacWriteData(uint8_t value) {
     time_.notePortAccess();
-    time_.spend(costs::kVideoPortNs);
+    time_.spend(costs::kDacComponentNs);
     if (ega_) return;
     // The DAC keeps six bits of each component and changes the entry only when blue,
     // the third of them, arrives.

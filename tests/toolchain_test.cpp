@@ -78,7 +78,7 @@ IndexedImage picture(size_t colours, const std::function<uint8_t(int, int)>& col
 
 // Pixels that defeat every packer: a fixed-seed noise.
 uint8_t noise(int x, int y, int colours) {
-    uint32_t h = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
     h = h * 2654435761u;
     return static_cast<uint8_t>((h >> 13) % static_cast<uint32_t>(colours));
 }
