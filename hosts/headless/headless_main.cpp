@@ -13,6 +13,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     zk::HeadlessOptions options;
     std::string error;
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << zk::headlessUsage();
+            return 0;
+        }
+    }
     if (!zk::parseHeadlessCommandLine(args, options, &error)) {
         std::cerr << "zandork-headless: " << error << "\n" << zk::headlessUsage();
         return 2;

@@ -42,7 +42,16 @@ long envNumber(const char* name, long fallback, long lowest, long highest) {
 
 int main(int argc, char** argv) {
     zk::MachineConfig config;
-    config.ega = false;
+    // A modelled EGA instead of the VGA, for players who miss the look.
+    if (const char* adapter = env("ZANDORK_ADAPTER")) {
+        std::string name = adapter;
+        if (name == "ega") {
+            config.ega = true;
+        } else if (name != "vga") {
+            std::fprintf(stderr, "zandork: ignoring ZANDORK_ADAPTER=%s (expected vga or ega)\n",
+                         adapter);
+        }
+    }
     config.directory = env("ZANDORK_DATA") ? env("ZANDORK_DATA") : ".";
     config.flipIntervalNs = zk::costs::kDefaultFlipIntervalNs;
     if (long fps = envNumber("ZANDORK_FPS", -1, 0, 1000); fps >= 0)
