@@ -245,6 +245,21 @@ TEST(Blitter, VerticalClipSkipsTheSameRowsInTheMaskAndEveryPlane) {
     }
 }
 
+TEST(Blitter, ColourBitsUnderATransparentPixelAreOredIntoTheBackground) {
+    // One row of 8 pixels: only pixel 0 is opaque (colour 4); pixel 1 is transparent
+    // but carries colour bit 0, which a sound bank never does.
+    const std::vector<uint8_t> record = {1, 1, 0x80, 0x40, 0x00, 0x80, 0x00};
+    const SpriteBank bank = test::bankFromRecords({record});
+    Rig rig;
+    Vga& vga = rig.machine->vga;
+    vga.pokePlane(1, 0, 0xFF);  // background colour 2
+    drawSprite(*rig.game, bank, 0, 0, 0);
+    EXPECT_EQ(vga.pixel(0, 0, 0), 4);
+    EXPECT_EQ(vga.pixel(0, 1, 0), 3);  // 2 | 1: the data, not the mask, decides
+    EXPECT_EQ(vga.pixel(0, 2, 0), 2);
+    test::expectRestingState(vga);
+}
+
 TEST(Blitter, SilhouettesPaintTheMaskInTheShadowColourOnly) {
     const SpriteBank bank = test::makeBank({{"0f0f....", ".aa.7..."}});
     for (int shadow : {0, 7, 14}) {

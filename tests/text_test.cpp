@@ -282,5 +282,20 @@ TEST(Text, BigNumbersUseTheirOwnDigitsAndEveryDigit) {
     }
 }
 
+TEST(Text, BigCharacterCoversItsOwnShadow) {
+    Rig rig;
+    Game& g = *rig.game;
+    std::vector<std::vector<uint8_t>> records(70, test::spriteRecordBytes({std::string(16, '1')}));
+    records[69] = test::spriteRecordBytes(std::vector<std::string>(8, std::string(16, '5')));
+    g.blocksBank = test::bankFromRecords(records);
+    g.display.shadowColour = 14;
+    drawBigText(g, "A", 60);  // one cell at x 152, its shadow at (155, 63)
+    const Vga& vga = rig.machine->vga;
+    EXPECT_EQ(vga.pixel(0, 160, 65), 5);  // where both fall, the character wins
+    EXPECT_EQ(vga.pixel(0, 169, 69), 14);
+    EXPECT_EQ(vga.pixel(0, 153, 61), 5);
+    EXPECT_EQ(vga.pixel(0, 153, 69), 0);
+}
+
 }  // namespace
 }  // namespace zk
