@@ -77,6 +77,8 @@ std::string parseMission(std::span<const uint8_t> bytes, MissionMap& map, uint16
             return cellFault(c, "block " + std::to_string(m.cellBlock[c]) +
                                     " is not in the blocks bank (" + std::to_string(blockCount) +
                                     " sprites)");
+        if (m.cellLink[c] > kCells)
+            return cellFault(c, "link " + std::to_string(m.cellLink[c]) + " is not a cell");
         if (m.cellShotTemplate[c] >= kTemplateCount)
             return cellFault(c, "shot template " + std::to_string(m.cellShotTemplate[c]) +
                                     " is above " + std::to_string(kTemplateCount - 1));

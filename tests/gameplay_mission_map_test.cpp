@@ -104,6 +104,7 @@ TEST(MissionMap, ParseRefusesDamagedFilesAndLeavesTheMapAlone) {
         {resized(32000 + 42), "longer than 32000 bytes"},
         {changed([](MissionFixture& f) { f.block[33] = 4; }), "cell 33: block 4"},
         {changed([](MissionFixture& f) { f.shotTemplate[7] = 23; }), "cell 7: shot template 23"},
+        {changed([](MissionFixture& f) { f.link[77] = 321; }), "cell 77: link 321 is not a cell"},
         {changed([](MissionFixture& f) { f.releases(250, 23); }),
          "cell 250: flight script template 23"},
     };
@@ -115,11 +116,13 @@ TEST(MissionMap, ParseRefusesDamagedFilesAndLeavesTheMapAlone) {
         EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
         EXPECT_EQ(map.cellBlock[1], 42);
     }
-    // What stays allowed: the last block of the bank, "no block", negative template bytes
-    // (the cell releases nothing) and a file of exactly 32000 bytes.
+    // What stays allowed: the last block of the bank, "no block", a link to the last
+    // cell, negative template bytes (the cell releases nothing) and a file of exactly
+    // 32000 bytes.
     MissionFixture f;
     f.block[1] = 3;
     f.block[2] = kNoBlock;
+    f.link[300] = 320;
     f.releases(3, -100);
     MissionMap map;
     EXPECT_EQ(parseMission(f.serialise(), map, 4), "");
@@ -213,6 +216,44 @@ TEST(MissionMap, LoadBuildsTheBackgroundCountsTargetsAndPlacesThePlayer) {
     EXPECT_EQ(g.world.playerVisible, 1);
     EXPECT_EQ(g.world.gunLevel, 1);
     EXPECT_EQ(g.world.scrollOffset, 56000);  // the banner's business
+}
+
+TEST(MissionMap, LoadLeavesWhatCarriesOverBetweenMissionsAlone) {
+    test::GameplayRig rig;
+    Game& g = *rig.game;
+    World& w = g.world;
+    rig.provideMission(2, MissionFixture{});
+
+    w.scrollOffset = 31000;
+    w.playerShots.active[2] = 1;
+    w.playerShots.slot[2].x = 123;
+    w.playerShots.slot[2].vy = -9;
+    w.enemies.active[3] = 1;
+    w.enemyShots.active[40] = 1;
+    w.explosions.active[7] = 1;
+    w.pickups.active[5] = 1;
+    w.reloadTimer = 6;
+    w.lastControl = 0x09;
+    w.cellCooldown[1] = 4;
+    w.cellCooldown[320] = 9;
+    w.spawnTick = 200;
+    g.counters.superGunTimer = 5000;
+
+    loadMission(g, 2);
+    EXPECT_EQ(w.scrollOffset, 31000);
+    EXPECT_EQ(w.playerShots.active[2], 1);
+    EXPECT_EQ(w.playerShots.slot[2].x, 123);
+    EXPECT_EQ(w.playerShots.slot[2].vy, -9);
+    EXPECT_EQ(w.enemies.active[3], 1);
+    EXPECT_EQ(w.enemyShots.active[40], 1);
+    EXPECT_EQ(w.explosions.active[7], 1);
+    EXPECT_EQ(w.pickups.active[5], 1);
+    EXPECT_EQ(w.reloadTimer, 6);
+    EXPECT_EQ(w.lastControl, 0x09);
+    EXPECT_EQ(w.cellCooldown[1], 4);
+    EXPECT_EQ(w.cellCooldown[320], 9);
+    EXPECT_EQ(w.spawnTick, 200);
+    EXPECT_EQ(g.counters.superGunTimer, 5000);
 }
 
 }  // namespace

@@ -265,6 +265,8 @@ TEST(Player, TheCellUnderAShotRoundsHalvesAwayFromZero) {
         {-50, 40, 43, 2},                        // -0.47
         {-50, 40, 42, {}},                       // exactly -0.5: row -1
         {-74, 40, 50, {}},                       // -1 above the map: nothing is tested
+        {-50, 300, 42, {}},                      // row -1, column 9: cell 0
+        {925, 0, 93, {}},                        // 1010 / 32 = 31.56, row 32: cell 321
         {100, 320, 60, 61},                      // column 10 is the next row's first cell
         {100, 319, 60, 60}, {925, 64, 80, 313},  // the bottom row
         {925, 64, 93, {}},                       // below the map
@@ -353,7 +355,7 @@ TEST(Player, AThreeCellTargetFallsOnTheSecondHitWithOnePraise) {
     int ey = 58 - 50 + static_cast<int>((s >> 16) % 100);
     EXPECT_EQ(rig.w().explosions.slot[2].x, ex);
     EXPECT_EQ(rig.w().explosions.slot[2].y, ey);
-    // The pixels drawn between the wrecks belong to the next block rows.
+    // The page moved down the block rows for the wrecks is given back to the frame.
     EXPECT_EQ(g.display.drawPage, 0);
 }
 
@@ -375,6 +377,34 @@ TEST(Player, ATargetReachingIntoLowerRowsIsWreckedThere) {
                   test::kWreckColour)
             << row;
     EXPECT_EQ(pixel(rig.machine->vga, kBackgroundStore, 5, 32 * 11 + 5), 0);
+}
+
+TEST(Player, ATargetOnTheBottomRowLooksNoFurtherDown) {
+    MissionFixture f;
+    const int m = 318;
+    for (int c : {m, m + 1, m + 2}) {
+        f.target(c, 1, m);
+        f.block[c] = test::kTargetBlock;
+    }
+    PlayerRig rig(f);
+    Game& g = rig.g();
+    Vga& vga = rig.machine->vga;
+    ASSERT_EQ(g.counters.targetsLeft, 3);
+    // The view cannot go low enough for shotAtCell: 925 + 75 - 8 = 992 lies in row 31.
+    rig.standingShot(925, 32 * 7 + 8, 75);
+    rig.frame(0);
+    EXPECT_EQ(g.counters.targetsLeft, 0);
+    for (int c : {m, m + 1, m + 2}) {
+        EXPECT_EQ(g.map.cellLink[c], 0) << c;
+        EXPECT_LE(g.map.cellHitPoints[c], 0) << c;
+        EXPECT_EQ(pixel(vga, kBackgroundStore, 32 * ((c - 1) % 10) + 5, 32 * 31 + 5),
+                  test::kWreckColour)
+            << c;
+    }
+    // The two block rows below the map stay black.
+    for (int line = 1024; line < 1088; ++line)
+        for (int x = 0; x < 320; x += 8) ASSERT_EQ(pixel(vga, kBackgroundStore, x, line), 0);
+    EXPECT_EQ(g.display.drawPage, 0);
 }
 
 TEST(Player, OneCellTargetsWithAndWithoutALinkToThemselves) {
@@ -416,10 +446,12 @@ TEST(Player, OneCellTargetsWithAndWithoutALinkToThemselves) {
 
 TEST(Player, ADamagedLinkNeverReachesOutsideTheMap) {
     MissionFixture f;
-    f.target(52, 1, 999);
-    f.target(53, 1, 0xFFFF);
-    f.target(54, 1, 321);
+    f.target(52, 1).target(53, 1).target(54, 1);
     PlayerRig rig(f);
+    // Set behind the loader's back: it refuses such files.
+    rig.g().map.cellLink[52] = 999;
+    rig.g().map.cellLink[53] = 0xFFFF;
+    rig.g().map.cellLink[54] = 321;
     for (int c : {52, 53, 54}) {
         rig.shotAtCell(c);
         rig.frame(0);

@@ -121,6 +121,34 @@ TEST(Spawner, RatesAndTheReleaseCooldown) {
     EXPECT_EQ(fired[62], 252);
     EXPECT_EQ(fired[63], 0);
     EXPECT_EQ(fired[64], 4);
+
+    // Rate 255 waits for the run counter to come round to 0.
+    SpawnerRig slow;
+    slow.view(20800);
+    slow.map().cellRate[4] = 255;
+    slow.map().cellShotDirs[4] = 0x10;
+    slow.map().cellHitPoints[4] = 1;
+    std::vector<int> slowRuns;
+    for (int run = 1; run <= 600; ++run) {
+        slow.emptyPools();
+        runSpawner(slow.g());
+        if (slow.count(slow.w().enemyShots)) slowRuns.push_back(run);
+    }
+    EXPECT_EQ(slowRuns, (std::vector<int>{256, 512}));
+}
+
+TEST(Spawner, TemplateFourOrBelowReleasesNothingAndStartsNoCooldown) {
+    for (int t : {4, -1, 5}) {
+        SCOPED_TRACE(t);
+        SpawnerRig rig;
+        rig.view(20800);
+        rig.releaser(3, static_cast<int8_t>(t));
+        runSpawner(rig.g());
+        bool releases = t == 5;  // the first that does, to show the cell is in reach
+        EXPECT_EQ(rig.count(rig.w().enemies), releases ? 1 : 0);
+        EXPECT_EQ(rig.count(rig.w().explosions), releases ? 1 : 0);
+        EXPECT_EQ(rig.w().cellCooldown[3], releases ? 10 : 0);
+    }
 }
 
 TEST(Spawner, TurretsFireInBitOrderFromTheirCorners) {
@@ -178,7 +206,10 @@ TEST(Spawner, AimedMissilesAndTheirRandomDraws) {
     };
     for (Case c : {Case{-100, -30, 0, -3, -1}, Case{5, 100, 2, 0, 0}, Case{100, 5, 3, 0, 0},
                    Case{5, -10, 5, 0, 0}, Case{60, 40, 0, 1, 1}, Case{0, 0, 5, 0, 0},
-                   Case{-25, 90, 0, -1, 3}}) {
+                   Case{-25, 90, 0, -1, 3},
+                   // Ratios above 3 are held to 3 on that axis.
+                   Case{30, 150, 0, 1, 3}, Case{-150, 30, 0, -3, 1}, Case{-25, -100, 0, -1, -3},
+                   Case{80, 20, 0, 3, 1}}) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
         SpawnerRig rig;
         rig.view(18000);  // cell 5: corner (128, 50), missile from (142, 64)
