@@ -8,6 +8,7 @@
 #include "gameplay/player.h"
 #include "gameplay/spawner.h"
 #include "gameplay/stars.h"
+#include "images/ilbm.h"
 #include "input_sound/keyboard.h"
 #include "input_sound/sound.h"
 #include "shell/game.h"
@@ -32,6 +33,14 @@ void flightTest(Game& game) {
     game.screen = "flight test";
     Counters& c = game.counters;
     World& w = game.world;
+    // The status panel: the bottom of the background picture, in both pages.
+    if (game.machine.dos.findFile("back.lbm")) {
+        game.display.drawPage = 0;
+        loadIlbm(game, "back.lbm");
+        game.display.drawPage = 8000 + 2000;
+        copyBackground(game, 2000);  // lines 50..199 of page 0 into page 1
+        game.display.drawPage = 0;
+    }
     loadMission(game, 1);
     w.scrollOffset = 56000;
     for (int i = 1; i <= 3; ++i) w.playerShots.active[i] = 0;
