@@ -369,7 +369,7 @@ TEST(MissionTool, CheckNamesEveryFault) {
          [](auto& f) { f.resize(2000); },
          {"the file is 2000 bytes long", "no \"CMAP\"", "the palette chunk's length is 0, not 48"}},
         {"record cut short",
-         [](auto& f) { f.resize(f.size() - 2); },
+         [](auto& f) { f.erase(f.end() - 2, f.end()); },
          {"the file ends 40 bytes into a flight record"}},
         {"too long for the palette loader",
          [&](auto& f) {

@@ -986,8 +986,9 @@ std::string decompileMission(const MissionImage& im) {
         }
         // The parts share one hit-point value in the source; when they do not, the
         // master stands alone and each part keeps its own numbers.
-        for (int p : parts)
-            if (hpOf(p) != hpOf(parts.front())) parts.clear();
+        const bool shared = std::all_of(parts.begin(), parts.end(),
+                                        [&](int p) { return hpOf(p) == hpOf(parts.front()); });
+        if (!shared) parts.clear();
         targets[m] = shapeOf(m, parts);
         partCells.insert(parts.begin(), parts.end());
     }
