@@ -106,16 +106,6 @@ Bytes unpackedBody(size_t rows) {
     return body;
 }
 
-int runStop(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ProgramExit& e) {
-        return e.code;
-    }
-    ADD_FAILURE() << "the program did not stop";
-    return -1;
-}
-
 // --- ByteRun1 -------------------------------------------------------------------------
 
 struct UnpackCase {
@@ -325,13 +315,13 @@ TEST(Ilbm, MissingTagsStopTheProgramWithCodeZero) {
     Bytes noBody = makeIlbm(parts);
     noBody.resize(noBody.size() - 8);  // drop the BODY header
     rig.machine->dos.provideFile("intro.lbm", noBody);
-    EXPECT_EQ(runStop([&] { loadIlbm(g, "intro.lbm"); }), 0);
+    EXPECT_EQ(test::exitCodeOf([&] { loadIlbm(g, "intro.lbm"); }), 0);
     EXPECT_EQ(rig.printed, std::vector<std::string>{"ERROR"});
     EXPECT_EQ(rig.machine->vga.mode(), VideoMode::Text);
 
     Rig quiet;
     quiet.machine->dos.provideFile("back.lbm", makeIlbm(IlbmParts{}));  // no CMAP
-    EXPECT_EQ(runStop([&] { loadPalette(*quiet.game, "back.lbm"); }), 0);
+    EXPECT_EQ(test::exitCodeOf([&] { loadPalette(*quiet.game, "back.lbm"); }), 0);
     EXPECT_TRUE(quiet.printed.empty());
     EXPECT_EQ(quiet.machine->vga.mode(), VideoMode::Text);
 }
@@ -375,7 +365,7 @@ TEST(Ilbm, UnusableFilesAreRefusedWithTheirNameAndCodeOne) {
         Rig rig;
         Game& g = *rig.game;
         if (c.bytes) rig.machine->dos.provideFile("pic.lbm", *c.bytes);
-        EXPECT_EQ(runStop([&] {
+        EXPECT_EQ(test::exitCodeOf([&] {
                       if (c.picture)
                           loadIlbm(g, "pic.lbm");
                       else

@@ -29,16 +29,6 @@ void completeWithNines(Bytes& stream, size_t produced) {
     }
 }
 
-int runStop(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ProgramExit& e) {
-        return e.code;
-    }
-    ADD_FAILURE() << "the program did not stop";
-    return -1;
-}
-
 struct PakCase {
     const char* what;
     Bytes start;
@@ -141,7 +131,7 @@ TEST(Intro, UnusableFilesAreRefusedWithTheirNameAndCodeOne) {
         rig.machine->biosSetMode(0x13);
         if (c.bytes) rig.machine->dos.provideFile(c.name, *c.bytes);
         const bool picture = std::string(c.name) == "intro.pak";
-        EXPECT_EQ(runStop([&] {
+        EXPECT_EQ(test::exitCodeOf([&] {
                       if (picture)
                           unpackIntro(*rig.game);
                       else

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,17 @@ struct Rig {
     std::unique_ptr<Game> game;
     std::vector<std::string> printed;
 };
+
+// Runs something that must end the program, and gives its exit code.
+inline int exitCodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ProgramExit& e) {
+        return e.code;
+    }
+    ADD_FAILURE() << "the program did not stop";
+    return -1;
+}
 
 // The registers every drawing operation must leave as it found them.
 inline void expectRestingState(const Vga& vga) {
