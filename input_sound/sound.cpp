@@ -129,27 +129,12 @@ void timerHandler(Game& game) {
 }
 
 void applySoundSetting(Game& game) {
-    SoundState& s = game.sound;
-    switch (game.counters.soundSetting) {
-        case 0:
-            s.musicOn = 0;
-            s.effectsOn = 0;
-            break;
-        case 1:
-            s.musicOn = 0;
-            s.effectsOn = 1;
-            break;
-        case 2:
-            s.musicOn = 1;
-            s.effectsOn = 0;
-            break;
-        case 3:
-            s.musicOn = 1;
-            s.effectsOn = 1;
-            break;
-        default:
-            break;
-    }
+    // 0 silent, 1 effects, 2 music, 3 both: bit 1 is the music, bit 0 the effects.
+    // Any other value leaves the switches as they are.
+    uint8_t setting = game.counters.soundSetting;
+    if (setting > 3) return;
+    game.sound.musicOn = static_cast<uint8_t>(setting >> 1);
+    game.sound.effectsOn = static_cast<uint8_t>(setting & 1);
 }
 
 void soundEffect(Game& game, uint16_t frequency) {
