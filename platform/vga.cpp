@@ -43,14 +43,45 @@ Vga::Vga(Clock& time, bool ega) : time_(time), ega_(ega), memory_(kPlaneSize), l
 namespace {
 
 // Bit p of a register becomes byte p of a word: FFh where the bit is set.
-uint32_t spread(uint8_t nibble) {
+constexpr uint32_t spreadSlow(unsigned nibble) {
     uint32_t w = 0;
     for (int p = 0; p < 4; ++p)
         if ((nibble >> p) & 1) w |= 0xFFu << (8 * p);
     return w;
 }
 
+constexpr std::array<uint32_t, 16> kSpread = [] {
+    std::array<uint32_t, 16> t{};
+    for (unsigned n = 0; n < 16; ++n) t[n] = spreadSlow(n);
+    return t;
+}();
+
+uint32_t spread(uint8_t nibble) {
+    return kSpread[nibble & 0x0F];
+}
+
 }  // namespace
+
+void Vga::updateDerived(uint8_t index) {
+    // Only the register just written can have changed; the bit mask, rotate and mode
+    // are used as they stand.
+    switch (index) {
+        case gc::kSetReset:
+            setReset32_ = spread(gc_[index]);
+            break;
+        case gc::kEnableSetReset:
+            enableSetReset32_ = spread(gc_[index]);
+            break;
+        case gc::kColorCompare:
+            colorCompare32_ = spread(gc_[index]);
+            break;
+        case gc::kColorDontCare:
+            colorDontCare32_ = spread(gc_[index]);
+            break;
+        default:
+            break;
+    }
+}
 
 void Vga::updateDerived() {
     mapMask32_ = spread(mapMask_);
@@ -97,7 +128,7 @@ void Vga::gcWrite(uint8_t index, uint8_t value) {
     time_.spend(costs::kVideoPortNs);
     gcIndex_ = index & 15;
     gc_[gcIndex_] = value;
-    updateDerived();
+    updateDerived(gcIndex_);
 }
 
 void Vga::gcSelect(uint8_t index) {
@@ -110,7 +141,7 @@ void Vga::gcData(uint8_t value) {
     time_.notePortAccess();
     time_.spend(costs::kVideoPortNs);
     gc_[gcIndex_] = value;
-    updateDerived();
+    updateDerived(gcIndex_);
 }
 
 void Vga::crtcWrite(uint8_t index, uint8_t value) {

@@ -127,6 +127,7 @@ class Vga {
     void applyWrite(uint16_t offset, uint8_t value);
     uint8_t readCompare() const;
     void updateDerived();
+    void updateDerived(uint8_t index);
     void loadDefaultDac13();
     void loadDefaultDacEga();
 
