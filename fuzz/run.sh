@@ -20,7 +20,7 @@ harnesses="sprite_bank_fuzz font_fuzz ilbm_fuzz intro_fuzz mission_fuzz sprite_s
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZANDORK_FUZZ=ON -DZANDORK_SDL=OFF \
     -DZANDORK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+    >"$root/build-fuzz-configure.log" 2>&1 || { cat "$root/build-fuzz-configure.log"; exit 1; }
 tool=${ZANDORK_DATA:-}
 if [ -n "$tool" ]; then
     cmake --build "$build" -j"$(nproc)" --target $harnesses
