@@ -11,15 +11,6 @@ namespace {
 
 using test::MissionFixture;
 
-uint8_t pixel(const Vga& vga, uint16_t base, int x, int y) {
-    uint16_t at = static_cast<uint16_t>(base + 40 * y + x / 8);
-    int bit = 7 - x % 8;
-    uint8_t colour = 0;
-    for (int p = 0; p < 4; ++p)
-        colour |= static_cast<uint8_t>(((vga.planeByte(p, at) >> bit) & 1) << p);
-    return colour;
-}
-
 TEST(MissionMap, FileNamesCarryTheNumberWithoutLeadingZeros) {
     EXPECT_EQ(missionFileName(1), "mapl1");
     EXPECT_EQ(missionFileName(10), "mapl10");
@@ -194,12 +185,12 @@ TEST(MissionMap, LoadBuildsTheBackgroundCountsTargetsAndPlacesThePlayer) {
     EXPECT_EQ(vga.planeByte(2, 16000), 0);
     EXPECT_EQ(vga.planeByte(1, 63999), 0);
 
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 0, 0), 10);  // the ground block's edge
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 5, 5), test::kGroundColour);
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 40, 5), 0);  // cell 2: no block
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 4 * 32 + 5, 15 * 32 + 5), test::kTurretColour);
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 9 * 32 + 5, 31 * 32 + 5), test::kTargetColour);
-    EXPECT_EQ(pixel(vga, kBackgroundStore, 9 * 32 + 31, 1023), 0x0C);  // its last pixel
+    EXPECT_EQ(vga.pixel(kBackgroundStore, 0, 0), 10);  // the ground block's edge
+    EXPECT_EQ(vga.pixel(kBackgroundStore, 5, 5), test::kGroundColour);
+    EXPECT_EQ(vga.pixel(kBackgroundStore, 40, 5), 0);  // cell 2: no block
+    EXPECT_EQ(vga.pixel(kBackgroundStore, 4 * 32 + 5, 15 * 32 + 5), test::kTurretColour);
+    EXPECT_EQ(vga.pixel(kBackgroundStore, 9 * 32 + 5, 31 * 32 + 5), test::kTargetColour);
+    EXPECT_EQ(vga.pixel(kBackgroundStore, 9 * 32 + 31, 1023), 0x0C);  // its last pixel
 
     const ObjectRecord& p = g.world.player;
     EXPECT_EQ(p.x, 150);

@@ -21,15 +21,6 @@ uint32_t advance(uint32_t s, int draws) {
     return s;
 }
 
-uint8_t pixel(const Vga& vga, uint16_t base, int x, int y) {
-    uint16_t at = static_cast<uint16_t>(base + 40 * y + x / 8);
-    int bit = 7 - x % 8;
-    uint8_t colour = 0;
-    for (int p = 0; p < 4; ++p)
-        colour |= static_cast<uint8_t>(((vga.planeByte(p, at) >> bit) & 1) << p);
-    return colour;
-}
-
 struct PlayerRig : test::GameplayRig {
     explicit PlayerRig(const MissionFixture& f = MissionFixture()) {
         provideMission(1, f);
@@ -243,12 +234,12 @@ TEST(Player, TheShotWhistlesDownAndTheShipBlinksWhenInvisible) {
         clearPlayArea(rig.g(), 0);
         rig.frame(0);
         bool even = rig.g().frameCount() % 2 == 0;
-        EXPECT_EQ(pixel(vga, 0, rig.player().x + 7, 75), even ? 15 : 0) << rig.g().frameCount();
-        EXPECT_EQ(pixel(vga, 0, 100, 100), 7);
+        EXPECT_EQ(vga.pixel(0, rig.player().x + 7, 75), even ? 15 : 0) << rig.g().frameCount();
+        EXPECT_EQ(vga.pixel(0, 100, 100), 7);
     }
     rig.w().gunLevel = 3;  // the super gun's shots glow yellow
     rig.frame(0);
-    EXPECT_EQ(pixel(vga, 0, 100, 100), 14);
+    EXPECT_EQ(vga.pixel(0, 100, 100), 14);
     EXPECT_EQ(rig.g().display.shadowColour, 7);
 }
 
@@ -296,7 +287,7 @@ TEST(Player, TheCellUnderAShotRoundsHalvesAwayFromZero) {
         } else {
             EXPECT_TRUE(hit.empty());
             EXPECT_EQ(rig.w().playerShots.active[1], 1);  // flies on unseen
-            EXPECT_EQ(pixel(rig.machine->vga, 0, c.x, c.y), 0);
+            EXPECT_EQ(rig.machine->vga.pixel(0, c.x, c.y), 0);
         }
     }
 }
@@ -323,7 +314,7 @@ TEST(Player, AThreeCellTargetFallsOnTheSecondHitWithOnePraise) {
     EXPECT_EQ(g.random.seed, seed);
     EXPECT_EQ(rig.w().explosions.active[1], 1);
     // The spent shot is drawn once more where it struck.
-    EXPECT_EQ(pixel(rig.machine->vga, 0, 32 * 6 + 8, 58), 7);
+    EXPECT_EQ(rig.machine->vga.pixel(0, 32 * 6 + 8, 58), 7);
 
     rig.shotAtCell(m + 1, 20);
     rig.w().explosions.active.fill(0);
@@ -332,7 +323,7 @@ TEST(Player, AThreeCellTargetFallsOnTheSecondHitWithOnePraise) {
     for (int c : {m, m + 1, m + 2}) {
         EXPECT_EQ(g.map.cellLink[c], 0) << c;
         EXPECT_LE(g.map.cellHitPoints[c], 0) << c;
-        EXPECT_EQ(pixel(rig.machine->vga, kBackgroundStore, 32 * ((c - 1) % 10) + 5, 32 * 15 + 5),
+        EXPECT_EQ(rig.machine->vga.pixel(kBackgroundStore, 32 * ((c - 1) % 10) + 5, 32 * 15 + 5),
                   test::kWreckColour)
             << c;
     }
@@ -373,10 +364,10 @@ TEST(Player, ATargetReachingIntoLowerRowsIsWreckedThere) {
     EXPECT_EQ(rig.g().counters.targetsLeft, 1);
     EXPECT_EQ(rig.g().map.cellHitPoints[m + 10], 1);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(pixel(rig.machine->vga, kBackgroundStore, 32 * row + 5, 32 * (10 + row) + 5),
+        EXPECT_EQ(rig.machine->vga.pixel(kBackgroundStore, 32 * row + 5, 32 * (10 + row) + 5),
                   test::kWreckColour)
             << row;
-    EXPECT_EQ(pixel(rig.machine->vga, kBackgroundStore, 5, 32 * 11 + 5), 0);
+    EXPECT_EQ(rig.machine->vga.pixel(kBackgroundStore, 5, 32 * 11 + 5), 0);
 }
 
 TEST(Player, ATargetOnTheBottomRowLooksNoFurtherDown) {
@@ -397,13 +388,13 @@ TEST(Player, ATargetOnTheBottomRowLooksNoFurtherDown) {
     for (int c : {m, m + 1, m + 2}) {
         EXPECT_EQ(g.map.cellLink[c], 0) << c;
         EXPECT_LE(g.map.cellHitPoints[c], 0) << c;
-        EXPECT_EQ(pixel(vga, kBackgroundStore, 32 * ((c - 1) % 10) + 5, 32 * 31 + 5),
+        EXPECT_EQ(vga.pixel(kBackgroundStore, 32 * ((c - 1) % 10) + 5, 32 * 31 + 5),
                   test::kWreckColour)
             << c;
     }
     // The two block rows below the map stay black.
     for (int line = 1024; line < 1088; ++line)
-        for (int x = 0; x < 320; x += 8) ASSERT_EQ(pixel(vga, kBackgroundStore, x, line), 0);
+        for (int x = 0; x < 320; x += 8) ASSERT_EQ(vga.pixel(kBackgroundStore, x, line), 0);
     EXPECT_EQ(g.display.drawPage, 0);
 }
 
@@ -420,8 +411,7 @@ TEST(Player, OneCellTargetsWithAndWithoutALinkToThemselves) {
         uint32_t seed = g.random.seed;
         rig.frame(0);
         EXPECT_EQ(g.counters.targetsLeft, 0);
-        EXPECT_EQ(pixel(rig.machine->vga, kBackgroundStore, 32 + 5, 32 * 5 + 5),
-                  test::kWreckColour);
+        EXPECT_EQ(rig.machine->vga.pixel(kBackgroundStore, 32 + 5, 32 * 5 + 5), test::kWreckColour);
         int exploding = 0;
         for (int k = 1; k <= 11; ++k) exploding += rig.w().explosions.active[k];
         EXPECT_EQ(g.counters.messageOn, linked ? 1 : 0);

@@ -9,15 +9,6 @@
 namespace zk {
 namespace {
 
-uint8_t pixel(const Vga& vga, uint16_t base, int x, int y) {
-    uint16_t at = static_cast<uint16_t>(base + 40 * y + x / 8);
-    int bit = 7 - x % 8;
-    uint8_t colour = 0;
-    for (int p = 0; p < 4; ++p)
-        colour |= static_cast<uint8_t>(((vga.planeByte(p, at) >> bit) & 1) << p);
-    return colour;
-}
-
 struct StarRig : test::GameplayRig {
     Stars& stars() { return game->stars; }
     // Every star out of the way, below the play area, except those a test places.
@@ -61,12 +52,12 @@ TEST(Stars, OnlyAWhollyBlackByteLetsAStarShine) {
     place(4, 86, 30);  // ... so this one's byte is no longer black
     place(5, 319, 149);
     drawStars(g);
-    EXPECT_EQ(pixel(vga, kPage1, 20, 10), 7);
-    EXPECT_EQ(pixel(vga, kPage1, 43, 20), 0);
-    EXPECT_EQ(pixel(vga, kPage1, 80, 30), 7);
-    EXPECT_EQ(pixel(vga, kPage1, 86, 30), 0);
-    EXPECT_EQ(pixel(vga, kPage1, 319, 149), 7);
-    EXPECT_EQ(pixel(vga, kPage0, 20, 10), 0);  // only the page being drawn
+    EXPECT_EQ(vga.pixel(kPage1, 20, 10), 7);
+    EXPECT_EQ(vga.pixel(kPage1, 43, 20), 0);
+    EXPECT_EQ(vga.pixel(kPage1, 80, 30), 7);
+    EXPECT_EQ(vga.pixel(kPage1, 86, 30), 0);
+    EXPECT_EQ(vga.pixel(kPage1, 319, 149), 7);
+    EXPECT_EQ(vga.pixel(kPage0, 20, 10), 0);  // only the page being drawn
     EXPECT_EQ(g.display.shadowColour, 14);
 }
 
@@ -82,7 +73,7 @@ TEST(Stars, WrapAfterDrawingAndDriftWithTheShip) {
     s.starY[2] = 149;
     g.world.player.vy = -3;
     drawStars(g);
-    EXPECT_EQ(pixel(vga, 0, 100, 2), 7);  // drawn at line 2, then wrapped
+    EXPECT_EQ(vga.pixel(0, 100, 2), 7);  // drawn at line 2, then wrapped
     EXPECT_EQ(s.starY[1], 149);
     EXPECT_EQ(s.starY[2], 149);
     driftStars(g);

@@ -246,3 +246,16 @@ def poly_dist(px, py, pts):
 def to_text_rows(img):
     digits = "0123456789ABCDEF"
     return ["".join("." if p is T else digits[p] for p in row) for row in img]
+
+
+def inside(px, py, poly):
+    """Whether the point lies inside the polygon (even-odd rule)."""
+    c = False
+    j = len(poly) - 1
+    for i in range(len(poly)):
+        xi, yi = poly[i]
+        xj, yj = poly[j]
+        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
+            c = not c
+        j = i
+    return c

@@ -22,6 +22,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glyphs5x7  # noqa: E402
+from artlib import inside  # noqa: E402
 
 W, H = 320, 200
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -112,16 +113,6 @@ def ramp(stops, n):
 # ---------------------------------------------------------------- shapes
 
 
-def inside(px, py, poly):
-    c = False
-    j = len(poly) - 1
-    for i in range(len(poly)):
-        xi, yi = poly[i]
-        xj, yj = poly[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            c = not c
-        j = i
-    return c
 
 
 def text_mask(text, sx, sy, gap=1):

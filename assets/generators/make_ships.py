@@ -6,7 +6,7 @@ outlined in colour 0, so a rotated ship is lit the same way as the upright one.
 
 import math
 
-from artlib import (T, blank, copy, from_rows, mirror_half, outline, paste, rotate, rot90,
+from artlib import (T, inside, blank, copy, from_rows, mirror_half, outline, paste, rotate, rot90,
                     flip_h, flip_v, size, put, disc, line, hash2)
 
 # material: (lit edge, body, shaded edge)
@@ -98,16 +98,6 @@ def add(i, name, img):
 # ---------------------------------------------------------------- player ship
 # The ship is drawn as shapes (pixel units, centre 0,0, nose up) and rasterised at each
 # facing, so the diagonal facings keep the same proportions as the straight ones.
-def _inside(px, py, poly):
-    c = False
-    j = len(poly) - 1
-    for i in range(len(poly)):
-        xi, yi = poly[i]
-        xj, yj = poly[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            c = not c
-        j = i
-    return c
 
 
 SHIP_SHAPES = [  # later shapes paint over earlier ones
@@ -137,7 +127,7 @@ def ship_material(deg):
                     uy = -sa * dx + ca * dy
                     hit = None
                     for mat, poly in SHIP_SHAPES:
-                        if _inside(ux, uy, poly):
+                        if inside(ux, uy, poly):
                             hit = mat
                     if hit is not None:
                         votes[hit] = votes.get(hit, 0) + 1
