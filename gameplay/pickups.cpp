@@ -1,0 +1,11 @@
+#include "gameplay/pickups.h"
+
+#include "shell/game.h"
+
+namespace zk {
+
+void updatePickups(Game& game) {
+    (void)game;
+}
+
+}  // namespace zk
