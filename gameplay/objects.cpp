@@ -1,7 +1,10 @@
 // The object templates, the pool finders and the two ways explosions come about.
 
+#include <cstdlib>
+
 #include "gameplay/world.h"
 #include "shell/game.h"
+#include "shell/random.h"
 
 namespace zk {
 
@@ -107,6 +110,55 @@ void spawnDebris(Game& game, int16_t x, int16_t y, int16_t vx, int16_t vy) {
 
 int8_t sign(int16_t n) {
     return n > 0 ? 1 : (n < 0 ? -1 : 0);
+}
+
+namespace {
+
+// One axis of the box test: the box further along must start inside the other one.
+bool spansOverlap(int32_t a, int32_t aLength, int32_t b, int32_t bLength) {
+    if (a > b) return a - b < bLength;
+    if (a < b) return b - a < aLength;
+    return false;
+}
+
+int16_t i16(int32_t v) {
+    return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+bool boxesOverlap(const ObjectRecord& a, const ObjectRecord& b) {
+    return spansOverlap(a.x, a.width, b.x, b.width) && spansOverlap(a.y, a.height, b.y, b.height);
+}
+
+// Along the longer axis by the ratio of the distances, one step on the other; close to
+// an axis it flies straight along it at a random pace. When both axes are close, the
+// level flight wins, but both numbers have been drawn.
+void aimAtPlayer(Game& game, ObjectRecord& shot) {
+    const ObjectRecord& p = game.world.player;
+    int16_t dx = i16(p.x - shot.x);
+    int16_t dy = i16(p.y - shot.y);
+    if (dx == 0) dx = 1;
+    if (dy == 0) dy = 1;
+    int32_t ax = std::abs(static_cast<int32_t>(dx));
+    int32_t ay = std::abs(static_cast<int32_t>(dy));
+    if (ax > ay) {
+        shot.vy = sign(dy);
+        shot.vx = i16((ax / ay) * sign(dx));
+    } else {
+        shot.vx = sign(dx);
+        shot.vy = i16((ay / ax) * sign(dy));
+    }
+    if (ax < 20) {
+        shot.vx = 0;
+        shot.vy = i16(sign(dy) * (random(game, 2) + 1));
+    }
+    if (ay < 20) {
+        shot.vy = 0;
+        shot.vx = i16(sign(dx) * (random(game, 3) + 1));
+    }
+    if (std::abs(static_cast<int32_t>(shot.vx)) > 3) shot.vx = i16(3 * sign(shot.vx));
+    if (std::abs(static_cast<int32_t>(shot.vy)) > 3) shot.vy = i16(3 * sign(shot.vy));
 }
 
 }  // namespace zk

@@ -40,9 +40,6 @@ constexpr std::array<Heading, 8> kHeadings = {{
     {0x06, 3, 3, 6, 11},
 }};
 
-constexpr std::array<std::string_view, 5> kPraiseTexts = {
-    "NOT BAD !", "NICE JOB !", "GOOD SKILL ! ", "NICE SHOOT !", "GOOD JOB !"};
-
 constexpr uint16_t kScrollTop = 17080;
 constexpr uint16_t kScrollTopReset = 17160;
 constexpr uint16_t kScrollBottom = 57000;

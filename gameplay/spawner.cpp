@@ -43,35 +43,6 @@ bool validTemplate(int t) {
     return t >= 0 && t < kTemplateCount;
 }
 
-// Points a missile at the ship: along the longer axis by the ratio of the distances,
-// one step on the other; close to an axis it flies straight along it at a random pace.
-void aimAtPlayer(Game& game, ObjectRecord& missile) {
-    const ObjectRecord& p = game.world.player;
-    int16_t dx = i16(p.x - missile.x);
-    int16_t dy = i16(p.y - missile.y);
-    if (dx == 0) dx = 1;
-    if (dy == 0) dy = 1;
-    int32_t ax = std::abs(static_cast<int32_t>(dx));
-    int32_t ay = std::abs(static_cast<int32_t>(dy));
-    if (ax > ay) {
-        missile.vy = sign(dy);
-        missile.vx = i16((ax / ay) * sign(dx));
-    } else {
-        missile.vx = sign(dx);
-        missile.vy = i16((ay / ax) * sign(dy));
-    }
-    if (ax < 20) {
-        missile.vx = 0;
-        missile.vy = i16(sign(dy) * (random(game, 2) + 1));
-    }
-    if (ay < 20) {
-        missile.vy = 0;
-        missile.vx = i16(sign(dx) * (random(game, 3) + 1));
-    }
-    if (std::abs(static_cast<int32_t>(missile.vx)) > 3) missile.vx = i16(3 * sign(missile.vx));
-    if (std::abs(static_cast<int32_t>(missile.vy)) > 3) missile.vy = i16(3 * sign(missile.vy));
-}
-
 void releaseEnemy(Game& game, int c, int16_t x, int16_t y) {
     World& w = game.world;
     const auto& script = game.map.flightScripts[c];

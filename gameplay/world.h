@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "gameplay/object_record.h"
 
@@ -12,6 +13,10 @@ namespace zk {
 struct Game;
 
 inline constexpr int kTemplateCount = 23;
+
+// What the player is told when a target falls or a bomb clears the sky, drawn at random.
+inline constexpr std::array<std::string_view, 5> kPraiseTexts = {
+    "NOT BAD !", "NICE JOB !", "GOOD SKILL ! ", "NICE SHOOT !", "GOOD JOB !"};
 
 struct World {
     ObjectRecord player;  // its tick is the frame counter
@@ -42,5 +47,14 @@ uint8_t findFreePickup(const Game& game);
 void spawnExplosion(Game& game, int16_t x, int16_t y, bool withPlayerVelocity);
 void spawnDebris(Game& game, int16_t x, int16_t y, int16_t vx, int16_t vy);
 int8_t sign(int16_t n);
+
+// Whether two boxes (position, width, height) overlap. Equal coordinates on either axis
+// never count: the test is strict on both sides.
+bool boxesOverlap(const ObjectRecord& a, const ObjectRecord& b);
+
+// Gives a freshly placed missile or aimed shot its velocity towards the ship. Draws
+// random(2) when the ship is close to straight above or below it and random(3) when it
+// is close to level with it, in that order.
+void aimAtPlayer(Game& game, ObjectRecord& shot);
 
 }  // namespace zk

@@ -1,10 +1,16 @@
 #include "shell/program.h"
 
+#include <algorithm>
+
 #include "display/blitter.h"
 #include "display/palette.h"
 #include "display/text.h"
 #include "display/video.h"
+#include "gameplay/enemies.h"
+#include "gameplay/enemy_shots.h"
+#include "gameplay/explosions.h"
 #include "gameplay/mission_map.h"
+#include "gameplay/pickups.h"
 #include "gameplay/player.h"
 #include "gameplay/spawner.h"
 #include "gameplay/stars.h"
@@ -19,8 +25,8 @@ namespace zk {
 namespace {
 
 // Until the title and the full game flow are in, the program flies mission 1 (when
-// its map is there) with the ship, its shots, the ground targets, the turrets' spawner
-// and the stars; otherwise it shows the resident sprites. Esc leaves either way.
+// its map is there) with everything that moves over it; otherwise it shows the
+// resident sprites. Esc leaves either way.
 void drawMessageLine(Game& game) {
     Counters& c = game.counters;
     if (c.messageOn != 1) return;
@@ -46,6 +52,7 @@ void flightTest(Game& game) {
     for (int i = 1; i <= 3; ++i) w.playerShots.active[i] = 0;
     setBlackPalette(game);
     game.sound.musicMode = kMusicTuneB;
+    c.ships = 5;
     bool first = true;
     while (readControlByte(game) <= 63) {
         game.display.drawPage = static_cast<uint16_t>(8000 - game.display.drawPage);
@@ -53,6 +60,10 @@ void flightTest(Game& game) {
         drawStars(game);
         updatePlayer(game);
         if (game.frameCount() % 10 == 0) runSpawner(game);
+        updateEnemies(game);
+        updateEnemyShots(game);
+        updateExplosions(game);
+        updatePickups(game);
         drawMessageLine(game);
         driftStars(game);
         setDisplayStart(game, game.display.drawPage);
@@ -60,10 +71,15 @@ void flightTest(Game& game) {
             fadeIn(game);
             first = false;
         }
-        if (c.targetsLeft == 0) {
-            showMessage(game, "ALL TARGETS DOWN", 100);
+        if (c.targetsLeft == 0 || c.ships <= 0) {
+            showMessage(game, c.ships <= 0 ? "NO SHIPS LEFT" : "ALL TARGETS DOWN", 100);
             loadMission(game, 1);
             w.scrollOffset = 56000;
+            c.ships = 5;
+            for (auto* active :
+                 {w.enemies.active.data(), w.pickups.active.data(), w.explosions.active.data()})
+                std::fill_n(active, 11, 0);
+            w.enemyShots.active.fill(0);
         }
     }
     game.sound.musicOn = 0;
