@@ -42,16 +42,19 @@ std::vector<ScriptFault> findScriptFaults(const MissionMap& map, int cell) {
     for (;;) {
         // Interpreting starts here; follow jumps first.
         int jumps = 0;
+        const int chainStart = pos;
         while (S(pos) == kJump) {
             checkReach(pos, 2, "jump");
             if (++jumps > kMaxJumps) {
-                note(pos, "jumps at " + position(pos) + " never reach a command");
+                note(chainStart, "jumps at " + position(chainStart) + " never reach a command");
                 return faults;
             }
             pos = static_cast<uint8_t>(S(pos + 1));
         }
         if (read[static_cast<size_t>(pos)]) return faults;
         read[static_cast<size_t>(pos)] = true;
+        if (pos >= kScriptBytes)
+            note(pos, "command at " + position(pos) + " lies past the script's 41 bytes");
 
         int8_t op = S(pos);
         int wait = op;

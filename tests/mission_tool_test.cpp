@@ -316,6 +316,12 @@ TEST(MissionTool, CheckNamesEveryFault) {
         r[2] = templ;
         f.insert(f.end(), r.begin(), r.end());
     };
+    // The commands of cell 56's script, the one flight record of the fixture.
+    auto script = [](std::vector<uint8_t>& f, std::vector<int> commands) {
+        std::fill(f.begin() + 2940, f.begin() + 2978, 0);
+        for (size_t k = 0; k < commands.size(); ++k)
+            f[2940 + k] = static_cast<uint8_t>(commands[k]);
+    };
     const std::vector<Case> cases = {
         {"part without hit points",
          [](auto& f) { f[at(kHp, 205)] = 0; },
@@ -361,6 +367,22 @@ TEST(MissionTool, CheckNamesEveryFault) {
          },
          {"\"CMAP\" at offset 2219 (cellShotTemplate of cell 300 (column 9, row 29))",
           "shot template 67", "shot template 77", "shot template 65", "shot template 80"}},
+        {"turn without a rate",
+         [&](auto& f) {
+             script(f, {5, 1, 1, -3, 1, 1, 0, 5, -5});
+         },
+         {"cell 56 (column 5, row 5): flight script: turn rate 0 at byte 8"}},
+        {"jumps in a ring",
+         [&](auto& f) {
+             script(f, {-1, 4, -1, 2});
+         },
+         {"cell 56 (column 5, row 5): flight script: jumps at byte 2 never reach a command"}},
+        {"a flight past the script's end",
+         [&](auto& f) {
+             script(f, {-1, 39}), f[2938 + 39] = 1;
+         },
+         {"flight at byte 39 reads byte 41, past the script's 41 bytes",
+          "command at byte 42 lies past the script's 41 bytes"}},
         {"no chunk", [](auto& f) { f[2880] = 'X'; }, {"no \"CMAP\" at offset 2880"}},
         {"chunk length",
          [](auto& f) { f[2887] = 64; },

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 
+#include "gameplay/flight_script.h"
 #include "tools/sprite_source.h"
 #include "tools/tool_support.h"
 
@@ -1178,6 +1180,18 @@ std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
                   " but its target crosses the right edge of the map");
     }
     if (targets == 0) fileFault("no ground targets: the mission would be won at once");
+
+    // Scripts the game can only bound: a turn without a rate, jumps that lead nowhere, a
+    // command that reads on into the next cell's script.
+    auto scripts = std::make_unique<MissionMap>();
+    for (int c = 1; c <= kMissionCells; ++c)
+        if (const FlightRecord* r = script[static_cast<size_t>(c)])
+            for (size_t k = 0; k < r->bytes.size(); ++k)
+                scripts->flightScripts[static_cast<size_t>(c)][k] =
+                    static_cast<int8_t>(signedByte(r->bytes[k]));
+    for (int c = 1; c <= kMissionCells; ++c)
+        for (const ScriptFault& f : findScriptFaults(*scripts, c))
+            faults.push_back({c, cellName(c) + ": flight script: " + f.what});
     return faults;
 }
 
