@@ -63,8 +63,8 @@ uint32_t spread(uint8_t nibble) {
 }  // namespace
 
 void Vga::updateDerived(uint8_t index) {
-    // Only the register just written can have changed; the bit mask, rotate and mode
-    // are used as they stand.
+    // Only the register just written can have changed; rotate and mode are used as
+    // they stand.
     switch (index) {
         case gc::kSetReset:
             setReset32_ = spread(gc_[index]);
@@ -78,6 +78,9 @@ void Vga::updateDerived(uint8_t index) {
         case gc::kColorDontCare:
             colorDontCare32_ = spread(gc_[index]);
             break;
+        case gc::kBitMask:
+            bitMask32_ = gc_[index] * 0x01010101u;
+            break;
         default:
             break;
     }
@@ -89,6 +92,7 @@ void Vga::updateDerived() {
     enableSetReset32_ = spread(gc_[gc::kEnableSetReset]);
     colorCompare32_ = spread(gc_[gc::kColorCompare]);
     colorDontCare32_ = spread(gc_[gc::kColorDontCare]);
+    bitMask32_ = gc_[gc::kBitMask] * 0x01010101u;
 }
 
 int64_t Vga::refreshPeriodNs() const {
@@ -137,13 +141,6 @@ void Vga::gcSelect(uint8_t index) {
     gcIndex_ = index & 15;
 }
 
-void Vga::gcData(uint8_t value) {
-    time_.notePortAccess();
-    time_.spend(costs::kVideoPortNs);
-    gc_[gcIndex_] = value;
-    updateDerived(gcIndex_);
-}
-
 void Vga::crtcWrite(uint8_t index, uint8_t value) {
     time_.notePortAccess();
     time_.spend(costs::kVideoPortNs);
@@ -187,15 +184,6 @@ void Vga::dacWriteData(uint8_t value) {
     }
 }
 
-uint8_t Vga::readCompare() const {
-    // Read mode 1: a pixel reads 1 where every compared plane matches its colour
-    // compare bit.
-    uint32_t differ = (latch_ ^ colorCompare32_) & colorDontCare32_;
-    uint32_t any = differ | (differ >> 16);
-    any |= any >> 8;
-    return static_cast<uint8_t>(~any);
-}
-
 void Vga::applyWrite(uint16_t offset, uint8_t value) {
     uint32_t out;
     switch (gc_[gc::kMode] & 3) {
@@ -204,7 +192,7 @@ void Vga::applyWrite(uint16_t offset, uint8_t value) {
             break;
         default: {
             uint32_t d;
-            uint32_t mask = gc_[gc::kBitMask] * 0x01010101u;
+            uint32_t mask = bitMask32_;
             if ((gc_[gc::kMode] & 3) == 2) {
                 d = spread(value & 0x0F);
             } else if ((gc_[gc::kMode] & 3) == 3) {

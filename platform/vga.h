@@ -44,7 +44,17 @@ class Vga {
     // Graphics controller (3CEh/3CFh).
     void gcWrite(uint8_t index, uint8_t value);  // one 16-bit OUT
     void gcSelect(uint8_t index);                // OUT 3CEh
-    void gcData(uint8_t value);                  // OUT 3CFh to the selected register
+    // OUT 3CFh to the selected register. Inline: the sprite routines change the bit
+    // mask for every byte they draw.
+    void gcData(uint8_t value) {
+        time_.notePortAccess();
+        time_.spend(costs::kVideoPortNs);
+        gc_[gcIndex_] = value;
+        if (gcIndex_ == gc::kBitMask)
+            bitMask32_ = value * 0x01010101u;
+        else
+            updateDerived(gcIndex_);
+    }
     void setSetReset(uint8_t v) { gcWrite(gc::kSetReset, v); }
     void setEnableSetReset(uint8_t v) { gcWrite(gc::kEnableSetReset, v); }
     void setDataRotate(uint8_t v) { gcWrite(gc::kDataRotate, v); }
@@ -77,6 +87,25 @@ class Vga {
             linear_[offset] = value;
         } else if ((gc_[gc::kMode] & 3) == 1) {  // every enabled plane gets its latch
             memory_[offset] = (memory_[offset] & ~mapMask32_) | (latch_ & mapMask32_);
+        } else if ((gc_[gc::kMode] & 3) == 0 && (gc_[gc::kDataRotate] & 7) == 0) {
+            // Write mode 0 without rotation: what every sprite and text routine uses.
+            uint32_t d =
+                (value * 0x01010101u & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
+            switch ((gc_[gc::kDataRotate] >> 3) & 3) {
+                case 1:
+                    d &= latch_;
+                    break;
+                case 2:
+                    d |= latch_;
+                    break;
+                case 3:
+                    d ^= latch_;
+                    break;
+                default:
+                    break;
+            }
+            const uint32_t out = (d & bitMask32_) | (latch_ & ~bitMask32_);
+            memory_[offset] = (memory_[offset] & ~mapMask32_) | (out & mapMask32_);
         } else {
             applyWrite(offset, value);
         }
@@ -125,7 +154,14 @@ class Vga {
 
   private:
     void applyWrite(uint16_t offset, uint8_t value);
-    uint8_t readCompare() const;
+    // Read mode 1: a pixel reads 1 where every compared plane matches its colour
+    // compare bit.
+    uint8_t readCompare() const {
+        uint32_t differ = (latch_ ^ colorCompare32_) & colorDontCare32_;
+        uint32_t any = differ | (differ >> 16);
+        any |= any >> 8;
+        return static_cast<uint8_t>(~any);
+    }
     void updateDerived();
     void updateDerived(uint8_t index);
     void loadDefaultDac13();
@@ -145,6 +181,7 @@ class Vga {
     uint32_t enableSetReset32_ = 0;
     uint32_t colorCompare32_ = 0;
     uint32_t colorDontCare32_ = 0xFFFFFFFF;
+    uint32_t bitMask32_ = 0xFFFFFFFF;
     uint8_t mapMask_ = 0x0F;
     uint8_t seqIndex_ = 0;
     std::array<uint8_t, 16> gc_{};

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio_support.h"
 #include "hosts/audio/speaker_renderer.h"
 #include "hosts/common/wav_writer.h"
 #include "input_sound/music_tables.h"
@@ -14,31 +15,6 @@
 
 namespace zk {
 namespace {
-
-std::vector<int16_t> readWavSamples(const std::filesystem::path& path, int& rate) {
-    std::vector<uint8_t> bytes = test::readFile(path);
-    EXPECT_GE(bytes.size(), 44u);
-    EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
-    EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVE", 4), 0);
-    rate = bytes[24] | bytes[25] << 8 | bytes[26] << 16 | bytes[27] << 24;
-    std::vector<int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    return samples;
-}
-
-// The pitch of a stretch of sound from its rising zero crossings.
-double pitchOf(const std::vector<int16_t>& s, int rate, double fromSec, double toSec) {
-    auto from = static_cast<size_t>(fromSec * rate), to = static_cast<size_t>(toSec * rate);
-    std::vector<double> rises;
-    for (size_t i = from + 1; i < to && i < s.size(); ++i) {
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            double frac = -s[i - 1] / static_cast<double>(s[i] - s[i - 1]);
-            rises.push_back(static_cast<double>(i - 1) + frac);
-        }
-    }
-    if (rises.size() < 3) return 0.0;
-    return rate * static_cast<double>(rises.size() - 1) / (rises.back() - rises.front());
-}
 
 TEST(AudioChain, MissionTuneIsHeardAtItsNotePitches) {
     test::Rig rig;
@@ -65,7 +41,7 @@ TEST(AudioChain, MissionTuneIsHeardAtItsNotePitches) {
     ASSERT_TRUE(writeWav(wav.string(), 44100, rendered));
 
     int rate = 0;
-    std::vector<int16_t> samples = readWavSamples(wav, rate);
+    std::vector<int16_t> samples = test::readWavSamples(wav, rate);
     ASSERT_EQ(rate, 44100);
     ASSERT_EQ(samples, rendered);
 
@@ -83,7 +59,7 @@ TEST(AudioChain, MissionTuneIsHeardAtItsNotePitches) {
         ASSERT_TRUE(events[i].on) << "event " << i;
         EXPECT_NEAR(end - start, 2 * 38400.0 / 1193182.0, 0.002) << "event " << i;
         double want = kNoteFrequencies[note + 5];
-        double heard = pitchOf(samples, rate, start + 0.01, end - 0.005);
+        double heard = test::pitchOf(samples, rate, start + 0.01, end - 0.005);
         EXPECT_NEAR(heard, want, want * 0.03) << "note " << note << " at " << start << " s";
     }
     EXPECT_EQ(checked, std::size(expectedNotes));

@@ -1,0 +1,213 @@
+// A mission that fights back, flown for a thousand frames in the order of the game
+// loop: enemies fly their scripts and fire, turrets and a missile launcher shoot, the
+// player shoots enemies down, takes what one leaves behind, and everything explodes.
+// The pictures are kept as goldens; the sound as the speaker would play it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio_support.h"
+#include "display/palette.h"
+#include "display/video.h"
+#include "gameplay/enemies.h"
+#include "gameplay/enemy_shots.h"
+#include "gameplay/explosions.h"
+#include "gameplay/pickups.h"
+#include "gameplay/player.h"
+#include "gameplay/spawner.h"
+#include "gameplay/stars.h"
+#include "golden_support.h"
+#include "hosts/audio/speaker_renderer.h"
+#include "mission_fixture.h"
+
+namespace zk {
+namespace {
+
+using test::MissionFixture;
+
+MissionFixture battleMission() {
+    MissionFixture f;
+    for (int row = 0; row < kMapRows; ++row) {
+        int first = 10 * row + 1;
+        f.block[first] = f.block[first + 9] = test::kGroundBlock;
+    }
+    // Turrets firing down and sideways, and missile launchers, all the way up.
+    for (int c : {253, 176, 98}) {
+        f.block[c] = test::kTurretBlock;
+        f.target(c, 4);
+        f.shotDirs[c] = 0xE0;
+        f.shotSpeed[c] = 2;
+        f.shotTemplate[c] = 3;
+        f.rate[c] = 2;
+    }
+    for (int c : {228, 143}) {
+        f.block[c] = test::kTargetBlock;
+        f.target(c, 3);
+        f.missile[c] = 1;
+        f.rate[c] = 3;
+    }
+    // Three kinds of flyer, twice over.
+    auto script = [&](int cell, int8_t t, int8_t hp, std::vector<int> commands) {
+        f.releases(cell, t, hp);
+        auto& bytes = f.records.back().bytes;
+        for (size_t k = 0; k < commands.size(); ++k)
+            bytes[2 + k] = static_cast<int8_t>(commands[k]);
+    };
+    for (int base : {260, 160}) {
+        script(base + 5, 5, 1, {25, 0, 1, -2, 0, 0, 15, 40, 1, 2, 0});
+        script(base + 2, 8, 2, {-3, 2, 2, 3, 60, -2, 0x0F, 2, 25, 0});
+        script(base - 13, 17, 1, {30, 1, 1, -2, 0x30, 2, 20, -1, 2});
+    }
+    return f;
+}
+
+// Up the map and back down, twice, weaving and firing all the way.
+uint8_t control(int frame) {
+    if (frame <= 4) return 0x19;  // a little to the left, under the first pickup
+    int leg = frame % 500;
+    uint8_t vertical = leg < 250 ? 0x01 : 0x02;
+    int weave = (frame / 40) % 4;
+    uint8_t side = weave == 1 ? 0x04 : weave == 3 ? 0x08 : 0x00;
+    return static_cast<uint8_t>(0x10 | vertical | side);
+}
+
+struct Battle : test::GameplayRig {
+    std::map<int, int> pickupsTaken;
+    int kills = 0;
+
+    Battle() {
+        Game& g = *game;
+        // The game's own ships, enemies and explosions, so the pictures show them.
+        const auto bank = directory / "ships.spr";
+        const std::string command = std::string(ZANDORK_DATA_TOOL) + " sprite-compile " +
+                                    ZANDORK_SOURCE_DIR + "/assets/ships.sprites.txt " +
+                                    bank.string() + " > /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(parseSpriteBank(test::readFile(bank), g.shipsBank), "");
+        scatterStars(g);
+        provideMission(1, battleMission());
+        loadMission(g, 1);
+        g.world.scrollOffset = 56000;
+        g.palette.currentPalette = g.palette.targetPalette;
+        writeCurrentPalette(g);
+        g.counters.ships = 20;
+        installTimer(g);
+        setTimerDivisor(g, 38400);
+    }
+    void play(int from, int to) {
+        Game& g = *game;
+        for (int frame = from; frame <= to; ++frame) {
+            g.keyboard.controlByte = control(frame);
+            g.display.drawPage = static_cast<uint16_t>(kPage1 - g.display.drawPage);
+            copyBackground(g, g.world.scrollOffset);
+            drawStars(g);
+            updatePlayer(g);
+            if (g.frameCount() % 10 == 0) runSpawner(g);
+            updateEnemies(g);
+            updateEnemyShots(g);
+            updateExplosions(g);
+            updatePickups(g);
+            driftStars(g);
+            setDisplayStart(g, g.display.drawPage);
+        }
+    }
+    template <class P>
+    int count(const P& pool) {
+        int n = 0;
+        for (int k = 1; k <= P::kSize; ++k) n += pool.active[k];
+        return n;
+    }
+};
+
+// The speaker of the whole run, as the WAV writer would get it.
+std::vector<int16_t> render(Machine& machine) {
+    SpeakerRenderer renderer(44100);
+    for (const SpeakerEvent& e : machine.pit.speakerLog()) renderer.addEvent(e);
+    std::vector<int16_t> samples;
+    renderer.renderUntil(machine.now(), samples);
+    return samples;
+}
+
+double seconds(int64_t ns) {
+    return static_cast<double>(ns) / 1e9;
+}
+
+TEST(Battle, AThousandFramesSeenAndHeard) {
+    Battle b;
+    Game& g = *b.game;
+    auto look = [&](int frame, const char* golden) {
+        SCOPED_TRACE(frame);
+        uint16_t shown = g.display.drawPage;
+        std::string error;
+        EXPECT_TRUE(writePngRgb((b.directory / (std::string(golden) + ".png")).string(),
+                                test::renderPage(b.machine->vga, shown), &error))
+            << error;
+        EXPECT_TRUE(test::matchesGolden(b.machine->vga, shown, golden));
+    };
+    // Two flyers, a shower of debris and a pickup on its way.
+    b.play(1, 24);
+    EXPECT_EQ(b.count(g.world.enemies), 1);
+    EXPECT_EQ(b.count(g.world.explosions), 6);
+    EXPECT_EQ(b.count(g.world.pickups), 1);
+    look(24, "battle_debris");
+    // Turret shots, a missile and the next wave.
+    b.play(25, 354);
+    EXPECT_EQ(b.count(g.world.explosions), 6);
+    EXPECT_GE(b.count(g.world.enemyShots), 5);
+    look(354, "battle_crossfire");
+    // A pickup just under the ship, and taken in the next frame.
+    b.play(355, 839);
+    int16_t ships = g.counters.ships;
+    EXPECT_EQ(b.count(g.world.pickups), 1);
+    look(839, "battle_pickup");
+    b.play(840, 840);
+    EXPECT_EQ(b.count(g.world.pickups), 0);
+    EXPECT_EQ(g.counters.ships, ships + 1);
+    EXPECT_EQ(g.counters.messageText, "YOU PICK UP EXTRA SHIP");
+    b.play(841, 1000);
+    EXPECT_LT(g.counters.ships, 20);  // the sky fought back
+
+    // The sound of the whole run, from the samples.
+    std::vector<int16_t> samples = render(*b.machine);
+    const std::vector<SpeakerEvent>& log = b.machine->pit.speakerLog();
+    auto heard = [&](int64_t from, int64_t to) {
+        return test::pitchOf(samples, 44100, seconds(from), seconds(to));
+    };
+    // The extra ship's sweep rises from 900 to 3000 Hz.
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].divisor == 1193181u / 900 && first == 0) first = i;
+        if (log[i].divisor == 1193181u / 3000) last = i;
+    }
+    ASSERT_GT(last, first);
+    int64_t start = log[first].timeNs, length = log[last].timeNs - start;
+    EXPECT_GT(length, 20'000'000);  // tens of milliseconds: a chirp
+    for (double part : {0.2, 0.5, 0.8}) {
+        SCOPED_TRACE(part);
+        auto at = static_cast<int64_t>(part * static_cast<double>(length));
+        double expected = 900.0 + part * 2100.0;
+        EXPECT_NEAR(heard(start + at - length / 10, start + at + length / 10), expected,
+                    expected * 0.06);
+    }
+    // Each explosion tone, where it is held long enough to measure.
+    int measured = 0;
+    for (size_t i = 0; i + 1 < log.size(); ++i) {
+        if (!log[i].on) continue;
+        for (int hz : {270, 240, 210, 180, 150}) {
+            if (log[i].divisor != 1193181u / static_cast<uint32_t>(hz)) continue;
+            int64_t held = log[i + 1].timeNs - log[i].timeNs;
+            if (held * hz < 3'000'000'000) continue;  // fewer than three periods
+            EXPECT_NEAR(heard(log[i].timeNs + 500'000, log[i + 1].timeNs), hz, hz * 0.04)
+                << "at " << seconds(log[i].timeNs) << " s";
+            ++measured;
+        }
+    }
+    EXPECT_GE(measured, 3);
+}
+
+}  // namespace
+}  // namespace zk
