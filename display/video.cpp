@@ -30,11 +30,8 @@ void copyBackground(Game& game, uint16_t source) {
     Vga& vga = game.machine.vga;
     vga.setMapMask(0x0F);
     vga.setGraphicsMode(0x01);  // write mode 1: each write stores the four latches
-    uint16_t dest = game.display.drawPage;
-    for (uint16_t i = 0; i < kPlayAreaBytes; ++i) {
-        (void)vga.read(static_cast<uint16_t>(source + i));
-        vga.write(static_cast<uint16_t>(dest + i), 0);
-    }
+    // One read and one write a byte, forward: the latches carry all four planes.
+    vga.latchCopy(source, game.display.drawPage, kPlayAreaBytes);
     vga.setGraphicsMode(0x00);
 }
 

@@ -25,6 +25,8 @@ class Clock {
         if (now_ >= nextEvent_) owner_.serviceEvents();
     }
     int64_t now() const { return now_; }
+    // Emulated time left before the next scheduled event falls due.
+    int64_t untilNextEvent() const { return nextEvent_ - now_; }
     // Makes the next spend service events at once (a key arrived, interrupts enabled).
     void serviceSoon() { nextEvent_ = now_; }
     void setNextEvent(int64_t at) { nextEvent_ = at; }

@@ -223,6 +223,33 @@ void Vga::applyWrite(uint16_t offset, uint8_t value) {
     memory_[offset] = (memory_[offset] & ~mapMask32_) | (out & mapMask32_);
 }
 
+void Vga::latchCopy(uint16_t src, uint16_t dst, uint16_t count) {
+    constexpr int64_t kPairNs = 2 * costs::kVideoByteNs;
+    uint32_t left = count;
+    while (left > 0) {
+        // Pairs that end before the next event need no check in between.
+        int64_t room = time_.untilNextEvent();
+        uint32_t quiet = 0;
+        if (mode_ == VideoMode::Planar16 && (gc_[gc::kMode] & 3) == 1 && room > 0)
+            quiet = static_cast<uint32_t>(std::min<int64_t>(left, (room - 1) / kPairNs));
+        for (uint32_t i = 0; i < quiet; ++i) {
+            latch_ = memory_[src];
+            memory_[dst] = (memory_[dst] & ~mapMask32_) | (latch_ & mapMask32_);
+            src = static_cast<uint16_t>(src + 1);
+            dst = static_cast<uint16_t>(dst + 1);
+        }
+        if (quiet > 0) time_.spend(kPairNs * quiet);
+        left -= quiet;
+        if (left == 0) break;
+        // The pair during which something falls due goes the slow way.
+        (void)read(src);
+        write(dst, 0);
+        src = static_cast<uint16_t>(src + 1);
+        dst = static_cast<uint16_t>(dst + 1);
+        --left;
+    }
+}
+
 void Vga::biosSetMode(uint8_t mode) {
     time_.spend(costs::kServiceCallNs);
     mode_ = static_cast<VideoMode>(mode);

@@ -111,6 +111,12 @@ class Vga {
         }
     }
 
+    // Reads each of count bytes from src on and writes it to dst on, one byte after the
+    // other: in write mode 1 the latches the read loads are what the write stores. Costs
+    // exactly what the byte-by-byte loop costs and services every event at the same
+    // byte; it only skips the per-byte checks between events.
+    void latchCopy(uint16_t src, uint16_t dst, uint16_t count);
+
     // --- BIOS video services (interrupt 10h) --------------------------------
     void biosSetMode(uint8_t mode);
     void biosSetPaletteRegister(uint8_t reg, uint8_t value);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "test_support.h"
 
 namespace zk {
@@ -39,6 +42,56 @@ TEST(Video, LatchedCopyMovesAllFourPlanesOfExactly6000Bytes) {
         EXPECT_EQ(vga.planeByte(p, 14000), 0x55);  // line 150 of the page is the status panel
     }
     expectRestingState(vga);
+}
+
+// The copy skips the per-byte checks between events; memory, time and the moments at
+// which interrupts run must all be those of the plain byte loop.
+TEST(Video, LatchedCopyKeepsTimeAndInterruptsOfTheByteLoop) {
+    struct Run {
+        std::vector<uint32_t> planes;
+        int64_t end = 0;
+        std::vector<int64_t> ticks;
+        std::array<uint8_t, 4> latches{};
+    };
+    auto run = [](bool byteLoop, uint8_t mapMask) {
+        Rig rig;
+        Machine& m = *rig.machine;
+        Vga& vga = m.vga;
+        fillPlanes(vga, 60000, 5536, 9);
+        fillPlanes(vga, 0, 4000, 77);
+        Run r;
+        m.setVector(0x08, {m.newHandlerAddress(), [&] {
+                               r.ticks.push_back(m.now());
+                               m.endOfInterrupt(0x20);
+                           }});
+        m.pit.writeControl(0x36);  // a fast timer: several ticks during the copy
+        m.pit.writeData(0, 0x00);
+        m.pit.writeData(0, 0x10);
+        vga.setMapMask(mapMask);
+        vga.setGraphicsMode(0x01);
+        if (byteLoop) {
+            for (uint16_t i = 0; i < 9000; ++i) {
+                (void)vga.read(static_cast<uint16_t>(62000 + i));
+                vga.write(static_cast<uint16_t>(500 + i), 0);
+            }
+        } else {
+            vga.latchCopy(62000, 500, 9000);  // the source wraps past 65535
+        }
+        for (uint32_t i = 0; i < 65536; ++i)
+            for (int p = 0; p < 4; ++p)
+                r.planes.push_back(vga.planeByte(p, static_cast<uint16_t>(i)));
+        r.end = m.now();
+        r.latches = vga.latches();
+        return r;
+    };
+    for (uint8_t mapMask : {uint8_t{0x0F}, uint8_t{0x05}}) {
+        Run slow = run(true, mapMask), fast = run(false, mapMask);
+        EXPECT_GE(slow.ticks.size(), 3u);
+        EXPECT_EQ(fast.ticks, slow.ticks);
+        EXPECT_EQ(fast.end, slow.end);
+        EXPECT_EQ(fast.latches, slow.latches);
+        EXPECT_TRUE(fast.planes == slow.planes);
+    }
 }
 
 TEST(Video, ClearsSetColourZeroInEveryPlaneAndOnlyInTheirRange) {
