@@ -114,9 +114,9 @@ void BM_CrowdedFrame(benchmark::State& state) {
     int64_t emulated = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        // Putting the crowd back costs a copy of a few kilobytes; pausing the timer
+        // around it would cost more than that.
         f.reset();
-        state.ResumeTiming();
         int64_t before = f.machine->now();
         f.play();
         emulated += f.machine->now() - before;
