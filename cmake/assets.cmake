@@ -47,4 +47,69 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/assets/pictures/title.png)
   list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/intro.pak ${ZANDORK_DATA_DIR}/intro.dac)
 endif()
 
+# Small data files written byte by byte: printf's octal escapes are the one byte
+# notation that every shell's printf knows, and a CMake string cannot hold a 0 byte.
+function(zandork_bytes_command out_var output)
+  set(escaped "")
+  foreach(b ${ARGN})
+    math(EXPR d1 "${b} / 64")
+    math(EXPR d2 "(${b} / 8) % 8")
+    math(EXPR d3 "${b} % 8")
+    string(APPEND escaped "\\${d1}${d2}${d3}")
+  endforeach()
+  set(${out_var} sh -c "printf '${escaped}' > '${output}'" PARENT_SCOPE)
+endfunction()
+
+# "cfg": three bytes (first mission, last mission, credits) from assets/cfg.txt.
+file(READ ${CMAKE_SOURCE_DIR}/assets/cfg.txt ZANDORK_CFG_TEXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/cfg.txt)
+set(ZANDORK_CFG_BYTES)
+foreach(key first last credits)
+  if(NOT ZANDORK_CFG_TEXT MATCHES "(^|\n)[ \t]*${key}[ \t]+([0-9]+)")
+    message(FATAL_ERROR "assets/cfg.txt: no \"${key} N\" line")
+  endif()
+  list(APPEND ZANDORK_CFG_BYTES ${CMAKE_MATCH_2})
+endforeach()
+list(GET ZANDORK_CFG_BYTES 0 cfg_first)
+list(GET ZANDORK_CFG_BYTES 1 cfg_last)
+list(GET ZANDORK_CFG_BYTES 2 cfg_credits)
+if(cfg_first LESS 1 OR cfg_first GREATER 10 OR cfg_last LESS cfg_first OR cfg_last GREATER 10
+   OR cfg_credits GREATER 255)
+  message(FATAL_ERROR "assets/cfg.txt: missions must lie in 1-10, the last not before the "
+                      "first, and credits in 0-255")
+endif()
+zandork_bytes_command(cfg_command ${ZANDORK_DATA_DIR}/cfg ${ZANDORK_CFG_BYTES})
+add_custom_command(
+  OUTPUT ${ZANDORK_DATA_DIR}/cfg
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DATA_DIR}
+  COMMAND ${cfg_command}
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/cfg.txt
+  COMMENT "Building cfg"
+  VERBATIM)
+list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/cfg)
+
+# "demo": mission 1 flown by the key script assets/demo.keys in the headless runner and
+# recorded one ControlByte a frame. It is played in a directory of its own, with a "cfg"
+# of mission 1 alone, so that nothing of that run reaches the data.
+set(ZANDORK_DEMO_WORK ${CMAKE_BINARY_DIR}/demo-work)
+set(demo_inputs)
+foreach(f blocks.spr ships.spr kravn.fnt intro.pak intro.dac back.lbm mapl1)
+  list(APPEND demo_inputs ${ZANDORK_DATA_DIR}/${f})
+endforeach()
+if(EXISTS ${CMAKE_SOURCE_DIR}/assets/demo.keys)
+  zandork_bytes_command(demo_cfg_command ${ZANDORK_DEMO_WORK}/cfg 1 1 0)
+  add_custom_command(
+    OUTPUT ${ZANDORK_DATA_DIR}/demo
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZANDORK_DEMO_WORK}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DEMO_WORK}
+    COMMAND ${CMAKE_COMMAND} -E copy ${demo_inputs} ${ZANDORK_DEMO_WORK}
+    COMMAND ${demo_cfg_command}
+    COMMAND zandork-headless --data ${ZANDORK_DEMO_WORK} --input
+            ${CMAKE_SOURCE_DIR}/assets/demo.keys --demo-out ${ZANDORK_DATA_DIR}/demo
+    DEPENDS zandork-headless ${CMAKE_SOURCE_DIR}/assets/demo.keys ${demo_inputs}
+    COMMENT "Recording demo"
+    VERBATIM)
+  list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/demo)
+endif()
+
 add_custom_target(zandork_assets ALL DEPENDS ${ASSET_OUTPUTS})

@@ -7,7 +7,12 @@ namespace zk {
 
 uint8_t readControlByte(Game& game) {
     game.machine.spend(costs::kControlByteReadNs);
-    return game.keyboard.controlByte;
+    KeyboardState& k = game.keyboard;
+    if (k.captureNextRead) {
+        k.capturedRead = k.controlByte;
+        k.captureNextRead = false;
+    }
+    return k.controlByte;
 }
 
 void installKeyboard(Game& game) {

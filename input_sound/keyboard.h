@@ -21,6 +21,10 @@ struct KeyboardState {
     uint8_t controlByte = 0;
     InterruptVector savedVector;
     bool installed = false;
+    // Not the original's: when armed, the next read keeps the value it returned, so a
+    // trace or a recording can say what a frame of play acted on.
+    bool captureNextRead = false;
+    uint8_t capturedRead = 0;
 };
 
 // Reading the ControlByte is a moment at which time passes and keys arrive, like the

@@ -20,6 +20,19 @@
 
 namespace zk {
 
+// What a host may want to see of the game beyond its state: the frames of play as they
+// are played. Called on the game's own thread, inside the routine named.
+class GameObserver {
+  public:
+    virtual ~GameObserver() = default;
+    // A mission starts being played (after its banner).
+    virtual void onMissionStart(const Game&) {}
+    // playFrame has run updatePlayer; control is the ControlByte it first read.
+    virtual void onPlayFrame(const Game&, uint8_t /*control*/) {}
+    // The frame loop of a mission has ended (lost or won).
+    virtual void onMissionEnd(const Game&) {}
+};
+
 struct Game {
     explicit Game(Machine& m) : machine(m) {}
     Game(const Game&) = delete;
@@ -41,6 +54,19 @@ struct Game {
     Stars stars;
     // Which screen is running, for traces and bug reports.
     std::string screen = "start";
+
+    // Not the original's state, but what the port keeps around it.
+    // The map as the mission file gave it, so a trace can tell what play has changed.
+    MissionMap loadedMap;
+    // playFrame calls in the current mission; -1 while no mission is being played.
+    int32_t playFrameNumber = -1;
+    // The ControlByte that updatePlayer first read in the last frame of play.
+    uint8_t frameControl = 0;
+    // "best" has been read (or found missing): from then on every exit writes it.
+    bool bestTimesLoaded = false;
+    // The program is on its way out; a host asking it to end again changes nothing.
+    bool ending = false;
+    GameObserver* observer = nullptr;
 
     // The player's tick is the frame counter of the game flow.
     uint16_t& frameCount() { return world.player.tick; }

@@ -10,6 +10,11 @@ namespace zk {
 class Machine;
 struct Game;
 
+// Thrown by a host (from one of its callbacks) to end the program the regular way from
+// any screen: the machine restored, "best" written, the farewell line, exit code 0. A
+// host should not throw it once Game::ending is set.
+struct EndRequest {};
+
 // Runs the game on the machine until it ends. Never lets ProgramExit escape; the
 // machine has been restored by the time it returns. onGameCreated lets a host look at
 // the game's state (traces).

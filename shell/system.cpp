@@ -4,6 +4,7 @@
 #include "input_sound/keyboard.h"
 #include "input_sound/sound.h"
 #include "shell/game.h"
+#include "shell/startup.h"
 
 namespace zk {
 
@@ -15,7 +16,10 @@ void restoreSystem(Game& game) {
 }
 
 void dataError(Game& game, const std::string& fileName, const std::string& fault) {
+    game.ending = true;
     restoreSystem(game);
+    // Records set before the fault was found are kept.
+    writeBestTimes(game);
     game.machine.dos.printLine("\"" + fileName + "\": " + fault);
     game.machine.dos.exitProgram(1);
 }

@@ -17,6 +17,7 @@
 #include "hosts/common/wav_writer.h"
 #include "platform/machine.h"
 #include "test_support.h"
+#include "whole_game_support.h"
 
 namespace zk {
 namespace {
@@ -356,11 +357,14 @@ int runHeadless(const std::string& arguments) {
 }
 
 TEST(HeadlessRunner, WritesOneTraceLinePerFlipAndStopsAtTheLimit) {
-    auto dir = freshDirectory();
+    test::GameDirectory game({1, 1, 0}, {{1, "win"}});
+    const auto& dir = game.path();
     const auto trace = dir / "trace.jsonl";
     const auto wav = dir / "sound.wav";
-    ASSERT_EQ(runHeadless("--data " + dir.string() + " --flips 5 --trace " + trace.string() +
-                          " --wav " + wav.string()),
+    // A key starts the game, whose banner flips at once.
+    writeFile(dir / "keys.txt", {'0', '+', '1', '5', '0', '0', ' ', 'f', 'i', 'r', 'e', '\n'});
+    ASSERT_EQ(runHeadless("--data " + dir.string() + " --input " + (dir / "keys.txt").string() +
+                          " --flips 5 --trace " + trace.string() + " --wav " + wav.string()),
               0);
     std::ifstream in(trace);
     std::string line;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "platform/costs.h"
 #include "platform/machine.h"
 #include "shell/game.h"
+#include "shell/program.h"
 
 namespace zk {
 
@@ -225,11 +227,32 @@ const char* headlessUsage() {
            "  --input FILE        keys held from given moments on (\"FLIP[+MS] KEYS\" lines)\n"
            "  --flips N           stop after page flip N\n"
            "  --shot N:FILE.png   the displayed page after flip N, as PNG (repeatable)\n"
+           "  --shot-at MS:FILE.png  the screen at MS ms of emulated time (repeatable)\n"
            "  --trace FILE        the game state at every flip, one JSON object a line\n"
+           "  --trace-detail D    summary (default) or full: every active pool slot with\n"
+           "                      all its fields, the stars, the cell cooldowns and the\n"
+           "                      cells that play has changed\n"
+           "  --demo-out FILE     the ControlByte of every frame of the first mission\n"
+           "                      played, in the format of the \"demo\" file\n"
            "  --wav FILE          the speaker, as a 44100 Hz WAV\n"
            "  --data DIR          where the game's files are (default: current directory)\n"
            "  --ega               model an EGA instead of a VGA\n"
-           "  --fps N             page flips per second at most (default 35; 0 unpaced)\n";
+           "  --fps N             page flips per second at most (default 35; 0 unpaced)\n"
+           "\n"
+           "SIGINT and SIGTERM end the game the regular way: \"best\" is written, exit 0.\n"
+           "\n"
+           "Trace lines (one per page flip) hold: flip, ms (emulated), screen, playFrame\n"
+           "(frames of play in this mission, null off play), control (the ControlByte the\n"
+           "last frame of play or of the demo read), controlByte (now), mission,\n"
+           "lastMission, ships, credits, timePoints, totalTime, targetsLeft, frameCount,\n"
+           "scrollOffset, viewLine, linesAboveMap, player {x y vx vy frame}, lastControl,\n"
+           "reloadTimer, shotSprite, gunLevel, playerVisible, invisibleTimer,\n"
+           "superGunTimer, spawnTick, message {text timer on}, seed, soundSetting,\n"
+           "musicMode, pools {playerShots enemyShots enemies explosions pickups} (active\n"
+           "slots), speaker [[ms, Hz or 0 for off], ...] (changes since the last flip);\n"
+           "with --trace-detail full also detail {pools: {NAME: [{slot, every field}]},\n"
+           "stars: [[x, y]], cooldowns: [[cell, n]], cells: [[cell, hitPoints, link]]\n"
+           "(cells whose hit points or link differ from the mission file)}.\n";
 }
 
 bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOptions& options,
@@ -254,8 +277,9 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             options.ega = true;
             continue;
         }
-        static constexpr std::string_view kWithValue[] = {"--input", "--flips", "--shot", "--trace",
-                                                          "--wav",   "--data",  "--fps"};
+        static constexpr std::string_view kWithValue[] = {
+            "--input",        "--flips",    "--shot", "--shot-at", "--trace",
+            "--trace-detail", "--demo-out", "--wav",  "--data",    "--fps"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
             return fail("unknown option " + arg);
         }
@@ -271,6 +295,16 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             options.inputPath = value;
         } else if (arg == "--trace") {
             options.tracePath = value;
+        } else if (arg == "--trace-detail") {
+            if (value == "summary") {
+                options.traceDetail = TraceDetail::Summary;
+            } else if (value == "full") {
+                options.traceDetail = TraceDetail::Full;
+            } else {
+                return fail("--trace-detail wants summary or full, not \"" + value + "\"");
+            }
+        } else if (arg == "--demo-out") {
+            options.demoOutPath = value;
         } else if (arg == "--wav") {
             options.wavPath = value;
         } else if (arg == "--data") {
@@ -284,16 +318,17 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
                 return fail("--fps wants a rate in flips per second (0 for unpaced), not \"" +
                             value + "\"");
             }
-        } else {  // --shot
+        } else {  // --shot, --shot-at
             size_t colon = value.find(':');
             ScreenshotRequest shot;
             if (colon == std::string::npos || !isDigits(value.substr(0, colon)) ||
                 !parseNumber(std::string_view(value).substr(0, colon), shot.flip) ||
                 colon + 1 == value.size()) {
-                return fail("--shot wants FLIP:FILE.png, not \"" + value + "\"");
+                return fail(arg + " wants " + (arg == "--shot" ? "FLIP" : "MS") +
+                            ":FILE.png, not \"" + value + "\"");
             }
             shot.path = value.substr(colon + 1);
-            options.shots.push_back(shot);
+            (arg == "--shot" ? options.shots : options.timedShots).push_back(shot);
         }
     }
     return true;
@@ -337,6 +372,27 @@ int activeCount(const P& pool) {
 }
 
 }  // namespace
+
+namespace {
+
+// The only state outside the host: a signal handler may touch nothing else.
+volatile std::sig_atomic_t endSignalled = 0;
+
+extern "C" void onEndSignal(int) {
+    endSignalled = 1;
+}
+
+}  // namespace
+
+void installEndSignals() {
+    endSignalled = 0;
+    std::signal(SIGINT, onEndSignal);
+    std::signal(SIGTERM, onEndSignal);
+}
+
+bool endSignalPending() {
+    return endSignalled != 0;
+}
 
 HeadlessHost::HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> script)
     : options_(std::move(options)), script_(std::move(script)) {
@@ -383,7 +439,49 @@ void HeadlessHost::deliverDueKeys(Machine& machine) {
     }
 }
 
+void HeadlessHost::attachGame(Game* game) {
+    // The game that was attached may be gone already: it is not looked at again.
+    game_ = game;
+    if (game_) game_->observer = this;
+}
+
+void HeadlessHost::onMissionStart(const Game&) {
+    if (demoState_ == DemoState::Waiting && !options_.demoOutPath.empty())
+        demoState_ = DemoState::Recording;
+}
+
+void HeadlessHost::onPlayFrame(const Game&, uint8_t control) {
+    if (demoState_ != DemoState::Recording) return;
+    // The demo feeds the byte it reads in one frame to the player in the next, and its
+    // first frame acts on no byte at all: so the first frame's control is not kept.
+    if (++demoFrames_ > 1) demo_.push_back(control);
+}
+
+void HeadlessHost::onMissionEnd(const Game&) {
+    if (demoState_ == DemoState::Recording) demoState_ = DemoState::Done;
+}
+
+bool HeadlessHost::writeDemo(std::string* error) {
+    if (options_.demoOutPath.empty()) return true;
+    std::ofstream out(options_.demoOutPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(demo_.data()),
+              static_cast<std::streamsize>(demo_.size()));
+    out.close();
+    if (!out) {
+        if (error) *error = options_.demoOutPath + ": cannot write the demo file";
+        return false;
+    }
+    if (demoState_ == DemoState::Waiting)
+        std::cerr << options_.demoOutPath << ": empty; no mission was played\n";
+    return true;
+}
+
 void HeadlessHost::poll(Machine& machine) {
+    // A signal ends the game the regular way, once, from whatever screen it is on.
+    if (endSignalled && game_ && !game_->ending) {
+        endSignalled = 0;
+        throw EndRequest{};
+    }
     drainSpeaker(machine);
     if (renderer_) renderer_->renderUntil(machine.now(), samples_);
     deliverDueKeys(machine);
@@ -417,6 +515,20 @@ void HeadlessHost::onRefresh(Machine& machine) {
 }
 
 void HeadlessHost::takeScreenshots(Machine& machine) {
+    for (auto it = options_.timedShots.begin(); it != options_.timedShots.end();) {
+        if (machine.now() < static_cast<int64_t>(it->flip) * 1'000'000) {
+            ++it;
+            continue;
+        }
+        RgbImage image;
+        image.width = 320;
+        image.height = 200;
+        image.pixels.resize(320 * 200);
+        machine.vga.renderDisplayed(image.pixels.data());
+        std::string error;
+        if (!writePngRgb(it->path, image, &error)) throw HeadlessStop{1, error};
+        it = options_.timedShots.erase(it);
+    }
     auto& shots = options_.shots;  // sorted by flip; taken ones are removed
     auto end = std::find_if(shots.begin(), shots.end(),
                             [&](const ScreenshotRequest& s) { return s.flip > flipCount_; });
@@ -433,38 +545,149 @@ void HeadlessHost::takeScreenshots(Machine& machine) {
     shots.erase(shots.begin(), end);
 }
 
+namespace {
+
+void appendRecord(std::string& line, int slot, const ObjectRecord& r) {
+    line += "{\"slot\":" + std::to_string(slot);
+    auto field = [&line](const char* name, auto value) {
+        line += ",\"";
+        line += name;
+        line += "\":" + std::to_string(value);
+    };
+    field("x", r.x);
+    field("y", r.y);
+    field("animPeriod", r.animPeriod);
+    field("step", r.step);
+    field("script", r.script);
+    field("hitPoints", r.hitPoints);
+    field("turnCW", r.turnCW);
+    field("turnCCW", r.turnCCW);
+    field("scriptPos", r.scriptPos);
+    field("vx", r.vx);
+    field("vy", r.vy);
+    field("tick", r.tick);
+    field("firstFrame", r.firstFrame);
+    field("lastFrame", r.lastFrame);
+    field("frame", r.frame);
+    field("width", r.width);
+    field("height", r.height);
+    line += '}';
+}
+
+// Every active slot of a pool, the spare slot included when something holds it.
+template <typename P>
+void appendPool(std::string& line, const char* name, const P& pool, bool first) {
+    if (!first) line += ',';
+    line += '"';
+    line += name;
+    line += "\":[";
+    bool any = false;
+    for (size_t i = 1; i < pool.slot.size(); ++i) {
+        if (!pool.active[i]) continue;
+        if (any) line += ',';
+        appendRecord(line, static_cast<int>(i), pool.slot[i]);
+        any = true;
+    }
+    line += ']';
+}
+
+}  // namespace
+
+void HeadlessHost::appendDetail(std::string& line) const {
+    const Game& g = *game_;
+    const World& w = g.world;
+    line += ",\"detail\":{\"pools\":{";
+    appendPool(line, "playerShots", w.playerShots, true);
+    appendPool(line, "enemyShots", w.enemyShots, false);
+    appendPool(line, "enemies", w.enemies, false);
+    appendPool(line, "explosions", w.explosions, false);
+    appendPool(line, "pickups", w.pickups, false);
+    line += "},\"stars\":[";
+    for (int i = 1; i <= kStarCount; ++i) {
+        if (i > 1) line += ',';
+        line +=
+            '[' + std::to_string(g.stars.starX[i]) + ',' + std::to_string(g.stars.starY[i]) + ']';
+    }
+    line += "],\"cooldowns\":[";
+    bool any = false;
+    for (int c = 1; c <= kCells; ++c) {
+        if (w.cellCooldown[c] == 0) continue;
+        if (any) line += ',';
+        line += '[' + std::to_string(c) + ',' + std::to_string(w.cellCooldown[c]) + ']';
+        any = true;
+    }
+    line += "],\"cells\":[";
+    any = false;
+    for (int c = 1; c <= kCells; ++c) {
+        if (g.map.cellHitPoints[c] == g.loadedMap.cellHitPoints[c] &&
+            g.map.cellLink[c] == g.loadedMap.cellLink[c])
+            continue;
+        if (any) line += ',';
+        line += '[' + std::to_string(c) + ',' + std::to_string(g.map.cellHitPoints[c]) + ',' +
+                std::to_string(g.map.cellLink[c]) + ']';
+        any = true;
+    }
+    line += "]}";
+}
+
 void HeadlessHost::writeTraceLine(Machine& machine) {
     std::string line;
-    line.reserve(512);
+    line.reserve(options_.traceDetail == TraceDetail::Full ? 4096 : 1024);
     line += "{\"flip\":" + std::to_string(flipCount_);
     line += ",\"ms\":" + formatMs(machine.now());
     if (game_) {
         const Game& g = *game_;
         const Counters& c = g.counters;
         const World& w = g.world;
+        const ObjectRecord& p = w.player;
+        auto field = [&line](const char* name, auto value) {
+            line += ",\"";
+            line += name;
+            line += "\":" + std::to_string(value);
+        };
         line += ",\"screen\":";
         appendJsonString(line, g.screen);
-        line += ",\"control\":" + std::to_string(g.keyboard.controlByte);
-        line += ",\"counters\":{\"mission\":" + std::to_string(c.mission);
-        line += ",\"ships\":" + std::to_string(c.ships);
-        line += ",\"credits\":" + std::to_string(c.credits);
-        line += ",\"timePoints\":" + std::to_string(c.timePoints);
-        line += ",\"totalTime\":" + std::to_string(c.totalTime);
-        line += ",\"targetsLeft\":" + std::to_string(c.targetsLeft);
-        line += ",\"frameCount\":" + std::to_string(w.player.tick);
-        line += ",\"messageText\":";
+        line += ",\"playFrame\":";
+        line += g.playFrameNumber >= 0 ? std::to_string(g.playFrameNumber) : "null";
+        field("control", g.frameControl);
+        field("controlByte", g.keyboard.controlByte);
+        field("mission", c.mission);
+        field("lastMission", c.lastMission);
+        field("ships", c.ships);
+        field("credits", c.credits);
+        field("timePoints", c.timePoints);
+        field("totalTime", c.totalTime);
+        field("targetsLeft", c.targetsLeft);
+        field("frameCount", p.tick);
+        field("scrollOffset", w.scrollOffset);
+        field("viewLine", w.viewLine);
+        field("linesAboveMap", w.linesAboveMap);
+        line += ",\"player\":{\"x\":" + std::to_string(p.x);
+        line += ",\"y\":" + std::to_string(p.y);
+        line += ",\"vx\":" + std::to_string(p.vx);
+        line += ",\"vy\":" + std::to_string(p.vy);
+        line += ",\"frame\":" + std::to_string(p.frame) + "}";
+        field("lastControl", w.lastControl);
+        field("reloadTimer", w.reloadTimer);
+        field("shotSprite", w.shotSprite);
+        field("gunLevel", w.gunLevel);
+        field("playerVisible", w.playerVisible);
+        field("invisibleTimer", c.invisibleTimer);
+        field("superGunTimer", c.superGunTimer);
+        field("spawnTick", w.spawnTick);
+        line += ",\"message\":{\"text\":";
         appendJsonString(line, c.messageText);
-        line += ",\"messageOn\":" + std::to_string(c.messageOn) + "}";
-        line += ",\"player\":{\"x\":" + std::to_string(w.player.x);
-        line += ",\"y\":" + std::to_string(w.player.y);
-        line += ",\"vx\":" + std::to_string(w.player.vx);
-        line += ",\"vy\":" + std::to_string(w.player.vy) + "}";
+        line += ",\"timer\":" + std::to_string(c.messageTimer);
+        line += ",\"on\":" + std::to_string(c.messageOn) + "}";
+        field("seed", g.random.seed);
+        field("soundSetting", c.soundSetting);
+        field("musicMode", g.sound.musicMode);
         line += ",\"pools\":{\"playerShots\":" + std::to_string(activeCount(w.playerShots));
         line += ",\"enemyShots\":" + std::to_string(activeCount(w.enemyShots));
         line += ",\"enemies\":" + std::to_string(activeCount(w.enemies));
         line += ",\"explosions\":" + std::to_string(activeCount(w.explosions));
         line += ",\"pickups\":" + std::to_string(activeCount(w.pickups)) + "}";
-        line += ",\"seed\":" + std::to_string(g.random.seed);
+        if (options_.traceDetail == TraceDetail::Full) appendDetail(line);
     }
     line += ",\"speaker\":[";
     for (size_t i = 0; i < speakerSinceFlip_.size(); ++i) {
@@ -501,6 +724,11 @@ bool HeadlessHost::finish(Machine& machine, std::string* error) {
         renderer_->renderUntil(machine.now(), samples_);
         std::string wavError;
         if (!writeWav(options_.wavPath, kWavSampleRate, samples_, &wavError)) fail(wavError);
+    }
+    std::string demoError;
+    if (!writeDemo(&demoError)) fail(demoError);
+    for (const ScreenshotRequest& shot : options_.timedShots) {
+        std::cerr << shot.path << ": not written; the run ended before " << shot.flip << " ms\n";
     }
     for (const ScreenshotRequest& shot : options_.shots) {
         std::cerr << shot.path << ": not written; the run ended at flip " << flipCount_

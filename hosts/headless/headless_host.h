@@ -14,6 +14,7 @@
 #include "hosts/audio/speaker_renderer.h"
 #include "platform/host.h"
 #include "platform/pit.h"
+#include "shell/game.h"
 
 namespace zk {
 
@@ -57,10 +58,17 @@ struct ScreenshotRequest {
     std::string path;
 };
 
+enum class TraceDetail { Summary, Full };
+
 struct HeadlessOptions {
     std::string inputPath;
-    int maxFlips = -1;  // no limit
+    TraceDetail traceDetail = TraceDetail::Summary;
+    std::string demoOutPath;  // the first mission played, one ControlByte a frame
+    int maxFlips = -1;        // no limit
     std::vector<ScreenshotRequest> shots;
+    // By emulated time: the screen as shown at the first refresh from then on (flip is
+    // the time in milliseconds here), for screens that wait without flipping.
+    std::vector<ScreenshotRequest> timedShots;
     std::string tracePath;
     std::string wavPath;
     std::string dataDirectory = ".";
@@ -85,14 +93,25 @@ struct HeadlessStop {
 inline constexpr int64_t kRunawayNs = 60'000'000'000;
 inline constexpr int kWavSampleRate = 44100;
 
-class HeadlessHost final : public Host {
+// SIGINT and SIGTERM end the game the regular way from any screen: the machine is
+// restored, "best" written and the exit code is 0. Installs the handlers.
+void installEndSignals();
+// Whether an end signal has come and not yet been handed to the game.
+bool endSignalPending();
+
+class HeadlessHost final : public Host, public GameObserver {
   public:
     HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> script);
 
     // Opens the trace; false with error set when it cannot be created.
     bool open(std::string* error);
-    // The game, while it exists; traces read its state.
-    void attachGame(Game* game) { game_ = game; }
+    // The game, while it exists; traces read its state, and the host watches its frames
+    // of play for --demo-out.
+    void attachGame(Game* game);
+
+    void onMissionStart(const Game& game) override;
+    void onPlayFrame(const Game& game, uint8_t control) override;
+    void onMissionEnd(const Game& game) override;
 
     void onRefresh(Machine& machine) override;
     void onFlip(Machine& machine, uint16_t start) override;
@@ -111,6 +130,8 @@ class HeadlessHost final : public Host {
     bool keyChangePending() const;
     void writeTraceLine(Machine& machine);
     void takeScreenshots(Machine& machine);
+    void appendDetail(std::string& line) const;
+    bool writeDemo(std::string* error);
 
     HeadlessOptions options_;
     std::vector<ScriptEvent> script_;
@@ -126,6 +147,12 @@ class HeadlessHost final : public Host {
     std::vector<SpeakerEvent> speakerSinceFlip_;
     std::unique_ptr<SpeakerRenderer> renderer_;
     std::vector<int16_t> samples_;
+
+    // --demo-out: idle until the first mission is played, then recording, then done.
+    enum class DemoState { Waiting, Recording, Done };
+    DemoState demoState_ = DemoState::Waiting;
+    std::vector<uint8_t> demo_;
+    int demoFrames_ = 0;
 };
 
 }  // namespace zk

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     machine.attachHost(&host);
+    zk::installEndSignals();
 
     int exitCode = 0;
     try {

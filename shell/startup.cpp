@@ -1,0 +1,156 @@
+#include "shell/startup.h"
+
+#include <array>
+
+#include "display/sprite_bank.h"
+#include "display/text.h"
+#include "display/video.h"
+#include "gameplay/stars.h"
+#include "gameplay/world.h"
+#include "input_sound/keyboard.h"
+#include "input_sound/sound.h"
+#include "shell/game.h"
+#include "shell/system.h"
+
+namespace zk {
+
+namespace {
+
+constexpr size_t kBestBytes = 20;
+
+// The command line: nothing keeps the adapter's answer, "e" or "v" overrides it.
+void readCommandLine(Game& game, const std::vector<std::string>& args) {
+    Machine& machine = game.machine;
+    if (args.size() > 1) {
+        machine.dos.printLine("Invalid number of parameters");
+        machine.dos.exitProgram(0);
+    }
+    if (args.size() == 1) {
+        if (args[0] == "e") {
+            game.display.egaOnly = 1;
+        } else if (args[0] == "v") {
+            game.display.egaOnly = 0;
+        } else {
+            machine.dos.printLine("Invalid parameter");
+            machine.dos.printLine("");
+            machine.dos.printLine("Supported: v - VGA / MCGA 16 / 256 colors");
+            machine.dos.printLine("           e - EGA 16 colors");
+            machine.dos.exitProgram(0);
+        }
+    }
+}
+
+void resetPools(Game& game) {
+    World& w = game.world;
+    // The player's shots share one shape; only their positions change in play.
+    ObjectRecord shot;
+    shot.x = 10;
+    shot.y = 0;
+    shot.hitPoints = 1;
+    shot.tick = 10;
+    shot.frame = 9;
+    shot.width = 10;
+    shot.height = 10;
+    for (int i = 1; i <= 3; ++i) w.playerShots.slot[i] = shot;
+    for (int i = 1; i <= 3; ++i) w.playerShots.active[i] = 0;
+    initTemplates(game);
+    for (int i = 1; i <= 3; ++i) w.playerShots.active[i] = 0;
+    w.pickups.active.fill(0);
+    w.enemies.active.fill(0);
+    w.explosions.active.fill(0);
+    w.enemyShots.active.fill(0);  // the spare slot 51 too
+    w.cellCooldown.fill(0);
+}
+
+}  // namespace
+
+void startUp(Game& game, const std::vector<std::string>& args) {
+    Machine& machine = game.machine;
+    setVideoMode(game, 0x03);
+    game.display.egaOnly = machine.biosReadDisplayCombination() == 0x1A ? 0 : 1;
+    readCommandLine(game, args);
+    resetPools(game);
+
+    installKeyboard(game);
+    game.keyboard.controlByte = 0;
+    installTimer(game);
+    game.sound.musicOn = 0;
+    game.sound.musicMode = kMusicSilence;
+    game.counters.soundSetting = 1;
+    applySoundSetting(game);
+    machine.dos.printLine("WAIT A MONENT ...");
+    game.display.drawPage = 0;
+    game.display.shadowColour = 7;
+    silence(game);
+    setTimerDivisor(game, 38400);
+
+    // The image buffer and the file buffer are part of the game context from the
+    // start: nothing is allocated while the game runs.
+    loadSpriteBank(game, "blocks.spr", game.blocksBank);
+    loadSpriteBank(game, "ships.spr", game.shipsBank);
+    loadSmallFont(game, "kravn.fnt");
+    game.world.reloadTimer = 0;
+    game.world.shotSprite = 9;
+    readBestTimes(game);
+    game.sound.musicOn = 0;
+    game.sound.effectsOn = 1;
+    scatterStars(game);
+}
+
+void readBestTimes(Game& game) {
+    Dos& dos = game.machine.dos;
+    auto& best = game.counters.bestTimes;
+    std::array<uint8_t, kBestBytes> bytes{};
+    size_t got = 0;
+    int handle = dos.open(kBestFileName);
+    if (handle >= 0) {
+        got = dos.read(handle, bytes.data(), bytes.size());
+        dos.close(handle);
+    }
+    // A missing or short file holds no records: every first completed mission sets one.
+    for (int k = 1; k <= 10; ++k) {
+        best[k] = got == kBestBytes
+                      ? static_cast<uint16_t>(bytes[2 * (k - 1)] | bytes[2 * (k - 1) + 1] << 8)
+                      : uint16_t{65535};
+    }
+    game.bestTimesLoaded = true;
+}
+
+void writeBestTimes(Game& game) {
+    // Before the file was read there is nothing of ours to write, and writing would
+    // throw the player's records away.
+    if (!game.bestTimesLoaded) return;
+    Dos& dos = game.machine.dos;
+    std::array<uint8_t, kBestBytes> bytes{};
+    for (int k = 1; k <= 10; ++k) {
+        bytes[2 * (k - 1)] = static_cast<uint8_t>(game.counters.bestTimes[k] & 0xFF);
+        bytes[2 * (k - 1) + 1] = static_cast<uint8_t>(game.counters.bestTimes[k] >> 8);
+    }
+    int handle = dos.create(kBestFileName);
+    if (handle < 0) return;
+    dos.write(handle, bytes.data(), bytes.size());
+    // The file is put in place whole by the close, or not at all.
+    dos.close(handle);
+}
+
+void quitProgram(Game& game) {
+    game.ending = true;
+    restoreSystem(game);
+    writeBestTimes(game);
+    game.machine.dos.printLine(kFarewellLine);
+    game.machine.delayMs(1000);
+    game.machine.dos.exitProgram(0);
+}
+
+void waitKeyOrQuit(Game& game) {
+    uint8_t key = 0;
+    while ((key = readControlByte(game)) == 0) {
+    }
+    if (key <= 63) return;
+    game.ending = true;
+    restoreSystem(game);
+    writeBestTimes(game);
+    game.machine.dos.exitProgram(0);
+}
+
+}  // namespace zk
