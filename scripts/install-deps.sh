@@ -3,8 +3,9 @@
 # Usage: scripts/install-deps.sh [extra package ...]
 set -euo pipefail
 
+# xvfb and xdotool: the window's recording is tested in a real window on a virtual display.
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
-          libbenchmark-dev "$@")
+          libbenchmark-dev xvfb xdotool "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

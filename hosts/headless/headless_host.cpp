@@ -225,6 +225,8 @@ std::vector<uint8_t> scanCodesForChange(const std::vector<KeyCode>& from,
 const char* headlessUsage() {
     return "usage: zandork-headless [options] [e|v]\n"
            "  --input FILE        keys held from given moments on (\"FLIP[+MS] KEYS\" lines)\n"
+           "                      \"#! fps N\", \"#! adapter ega\", \"#! args e\" at its top\n"
+           "                      stand in for --fps, --ega and the letter (a window's recording)\n"
            "  --flips N           stop after page flip N\n"
            "  --shot N:FILE.png   the displayed page after flip N, as PNG (repeatable)\n"
            "  --shot-at MS:FILE.png  the screen at MS ms of emulated time (repeatable)\n"
@@ -255,12 +257,61 @@ const char* headlessUsage() {
            "(cells whose hit points or link differ from the mission file)}.\n";
 }
 
+namespace {
+
+// A recording made in the window says in "#! NAME VALUE" lines at its top how it was
+// played: "fps N", "adapter vga|ega", "args [e|v]". They count where the command line
+// says nothing else; to any other reader of the script they are comments.
+bool applyScriptHeader(const std::string& path, bool fpsGiven, bool egaGiven,
+                       HeadlessOptions& options, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;  // the script loader names a missing file
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string_view text = trim(line);
+        if (text.empty()) continue;
+        if (text.front() != '#') break;  // the header ends where the keys begin
+        if (text.substr(0, 2) != "#!") continue;
+        text = trim(text.substr(2));
+        const size_t gap = text.find_first_of(" \t");
+        const std::string_view name = text.substr(0, gap);
+        const std::string_view value =
+            gap == std::string_view::npos ? std::string_view() : trim(text.substr(gap));
+        auto fail = [&](const std::string& fault) {
+            if (error) *error = path + ":" + std::to_string(number) + ": " + fault;
+            return false;
+        };
+        if (name == "fps") {
+            int fps = 0;
+            if (!isDigits(value) || !parseNumber(value, fps) || fps > 100000)
+                return fail("bad pace \"" + std::string(value) + "\" (want flips per second)");
+            if (!fpsGiven) options.fps = fps;
+        } else if (name == "adapter") {
+            if (value != "vga" && value != "ega")
+                return fail("bad adapter \"" + std::string(value) + "\" (want vga or ega)");
+            if (!egaGiven) options.ega = value == "ega";
+        } else if (name == "args") {
+            if (!value.empty() && value != "e" && value != "v")
+                return fail("bad game arguments \"" + std::string(value) +
+                            "\" (want e, v or nothing)");
+            if (options.gameArgs.empty() && !value.empty()) options.gameArgs.emplace_back(value);
+        } else {
+            return fail("unknown header line \"#! " + std::string(name) +
+                        "\" (known: fps adapter args)");
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOptions& options,
                               std::string* error) {
     auto fail = [&](const std::string& fault) {
         if (error) *error = fault;
         return false;
     };
+    bool fpsGiven = false, egaGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -275,6 +326,7 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
         if (arg == "--ega") {
             if (inlineValue) return fail("--ega takes no value");
             options.ega = true;
+            egaGiven = true;
             continue;
         }
         static constexpr std::string_view kWithValue[] = {
@@ -318,6 +370,7 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
                 return fail("--fps wants a rate in flips per second (0 for unpaced), not \"" +
                             value + "\"");
             }
+            fpsGiven = true;
         } else {  // --shot, --shot-at
             size_t colon = value.find(':');
             ScreenshotRequest shot;
@@ -331,6 +384,8 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             (arg == "--shot" ? options.shots : options.timedShots).push_back(shot);
         }
     }
+    if (!options.inputPath.empty())
+        return applyScriptHeader(options.inputPath, fpsGiven, egaGiven, options, error);
     return true;
 }
 

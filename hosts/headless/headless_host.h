@@ -77,7 +77,9 @@ struct HeadlessOptions {
     std::vector<std::string> gameArgs;  // passed to the game as its own command line
 };
 
-// False (with error set) on an unknown option or a bad value.
+// False (with error set) on an unknown option or a bad value. The "#! fps N",
+// "#! adapter vga|ega" and "#! args [e|v]" lines at the top of an --input script (a
+// window's recording) fill in what the command line leaves unsaid.
 bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOptions& options,
                               std::string* error);
 const char* headlessUsage();

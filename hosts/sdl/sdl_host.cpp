@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
+#include "hosts/common/screenshot.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/sdl/scan_codes.h"
 #include "platform/machine.h"
+#include "shell/game.h"
+#include "shell/program.h"
 
 namespace zk::sdl {
 
@@ -15,12 +20,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-// The monitor showed the 200 lines over the height of a 4:3 picture.
-constexpr int kShownHeight = 240;
+constexpr int kWidth = kPictureWidth;
+constexpr int kHeight = kPictureHeight;
 
 constexpr int64_t kMsNs = 1'000'000;
+// The machine runs ahead of real time by up to this much before the host sleeps: one
+// sleep per few milliseconds rather than one per poll, since every wake-up costs more
+// than the emulation it waits for. Keys and sound are that much later at most.
+constexpr int64_t kSleepAheadNs = 6 * kMsNs;
+// The window's events are looked at no more often than this in real time; the polls of
+// a burst of emulation between two sleeps share one look.
+constexpr auto kEventInterval = 2ms;
 // Far enough behind real time and we stop trying to catch up.
 constexpr int64_t kGiveUpCatchingUpNs = 250 * kMsNs;
 // Behind real time by more than this, a refresh is not shown (unless none has been
@@ -37,25 +47,26 @@ constexpr uint32_t kAudioSlackStep = 176;    // about 4 ms
 constexpr uint32_t kAudioMostSlack = 1320;   // about 30 ms
 constexpr uint32_t kAudioMaxSamples = 2200;  // about 50 ms
 
-// Ending on request: Esc is held, and pressed again at this interval so that a screen
-// that cleared its keys sees it again.
+// Ending on request: Esc is held, and let go and pressed again at this interval so that
+// a screen that cleared its keys sees it again.
 constexpr int64_t kEscRepeatNs = 100 * kMsNs;
 // A screen that waits for every key to be let go (the pause panel) would wait for ever
 // on a held Esc, so after this long Esc is let go briefly once in every such period.
 constexpr int64_t kEscCycleNs = 1000 * kMsNs;
 constexpr int64_t kEscReleaseNs = 100 * kMsNs;
 // When the game has not ended this long after the request, it is ended regardless.
+constexpr auto kEscGraceTime = 1s;
 constexpr auto kEndGraceTime = 5s;
 constexpr int kForcedExitCode = 130;
+// While the window is away, how often to look for a signal.
+constexpr int kFrozenWaitMs = 100;
 
-constexpr uint8_t kEscMake = 0x01;
-constexpr uint8_t kBreakBit = 0x80;
-constexpr uint8_t kExtendedPrefix = 0xE0;
+constexpr uint16_t kEscCode = 0x0001;
 
 // The only state outside the host: a signal handler may touch nothing else.
 volatile std::sig_atomic_t endSignalled = 0;
 
-extern "C" void onEndSignal(int) {
+extern "C" void onWindowEndSignal(int) {
     endSignalled = 1;
 }
 
@@ -63,42 +74,39 @@ using SignalHandler = void (*)(int);
 SignalHandler previousInt = SIG_DFL;
 SignalHandler previousTerm = SIG_DFL;
 
+void addOnce(std::vector<uint16_t>& set, uint16_t code) {
+    if (std::find(set.begin(), set.end(), code) == set.end()) set.push_back(code);
+}
+
 }  // namespace
 
-SdlHost::SdlHost(const SdlHostOptions& options)
-    : frame_(kWidth * kHeight, 0), shown_(kWidth * kHeight, 0) {
+SdlHost::SdlHost(SdlHostOptions options)
+    : options_(std::move(options)),
+      frame_(kWidth * kHeight, 0),
+      shown_(kWidth * kHeight, 0),
+      gamepads_(options_.settings.bindings.padThreshold) {
+    const Settings& settings = options_.settings;
     // Ctrl+C and SIGTERM end the game the regular way, through our own handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
 
-    int scale = std::clamp(options.scale, 1, 16);
+    const int shownHeight = settings.aspect == Aspect::Monitor ? 240 : kHeight;
+    int scale = std::clamp(settings.scale, 1, 16);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        while (scale > 1 && (kWidth * scale > usable.w || kShownHeight * scale > usable.h)) --scale;
+        while (scale > 1 && (kWidth * scale > usable.w || shownHeight * scale > usable.h)) --scale;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Kraventolimus Zandork", SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, kWidth * scale, kShownHeight * scale, flags);
-    if (window_) {
-        SDL_SetWindowMinimumSize(window_, kWidth, kShownHeight);
-        // No vertical sync: presenting must never hold up the machine's clock.
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
-    if (renderer_)
-        page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  kWidth, kHeight);
-    if (!page_) {
-        std::string error = SDL_GetError();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    try {
+        presenter_ =
+            std::make_unique<Presenter>(settings, kWidth * scale, shownHeight * scale, flags);
+    } catch (...) {
         SDL_Quit();
-        throw std::runtime_error("cannot open the window: " + error);
+        throw;
     }
-    SDL_SetTextureScaleMode(page_, SDL_ScaleModeNearest);
-    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{};
@@ -111,20 +119,20 @@ SdlHost::SdlHost(const SdlHostOptions& options)
         if (audio_) SDL_PauseAudioDevice(audio_, 0);
     }
     if (!audio_) std::fprintf(stderr, "zandork: no sound (%s)\n", SDL_GetError());
+    // Gamepads are welcome but never needed; plugged in later, they are found then.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "zandork: no gamepads (%s)\n", SDL_GetError());
 
     endSignalled = 0;
-    previousInt = std::signal(SIGINT, onEndSignal);
-    previousTerm = std::signal(SIGTERM, onEndSignal);
+    previousInt = std::signal(SIGINT, onWindowEndSignal);
+    previousTerm = std::signal(SIGTERM, onWindowEndSignal);
 }
 
 SdlHost::~SdlHost() {
     std::signal(SIGINT, previousInt == SIG_ERR ? SIG_DFL : previousInt);
     std::signal(SIGTERM, previousTerm == SIG_ERR ? SIG_DFL : previousTerm);
     if (audio_) SDL_CloseAudioDevice(audio_);
-    if (sharp_) SDL_DestroyTexture(sharp_);
-    SDL_DestroyTexture(page_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
+    presenter_.reset();
     SDL_Quit();
 }
 
@@ -143,106 +151,102 @@ void SdlHost::onRefresh(Machine& machine) {
 }
 
 void SdlHost::present() {
-    SDL_UpdateTexture(page_, nullptr, shown_.data(), kWidth * static_cast<int>(sizeof(uint32_t)));
-
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // Whole multiples of the 320 x 240 picture when the window has room for one,
-    // otherwise the largest 4:3 picture that fits; black around it.
-    SDL_Rect dst{0, 0, 0, 0};
-    int k = std::min(outW / kWidth, outH / kShownHeight);
-    if (k >= 1) {
-        dst.w = kWidth * k;
-        dst.h = kShownHeight * k;
-    } else if (outW * kShownHeight > outH * kWidth) {
-        dst.h = outH;
-        dst.w = outH * kWidth / kShownHeight;
-    } else {
-        dst.w = outW;
-        dst.h = outW * kShownHeight / kWidth;
-    }
-    dst.x = (outW - dst.w) / 2;
-    dst.y = (outH - dst.h) / 2;
-
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (dst.w > 0 && dst.h > 0) {
-        // Lines 1.2 pixels tall cannot all be the same height: blow the page up by whole
-        // pixels first, sharp, and only smooth the last small step down to the window.
-        int sw = kWidth * std::max(1, (dst.w + kWidth - 1) / kWidth);
-        int sh = kHeight * std::max(1, (dst.h + kHeight - 1) / kHeight);
-        if (!sharp_ || sw != sharpWidth_ || sh != sharpHeight_) {
-            if (sharp_) SDL_DestroyTexture(sharp_);
-            sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                       sw, sh);
-            if (sharp_) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
-            sharpWidth_ = sw;
-            sharpHeight_ = sh;
-        }
-        if (sharp_ && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
-            SDL_RenderCopy(renderer_, page_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, sharp_, nullptr, &dst);
-        } else {
-            SDL_RenderCopy(renderer_, page_, nullptr, &dst);
-        }
-    }
-    SDL_RenderPresent(renderer_);
+    presenter_->show(shown_.data());
     dirty_ = false;
     lastPresent_ = Clock::now();
 }
 
 void SdlHost::toggleFullscreen() {
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* window = presenter_->window();
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    presenter_->invalidate();
     dirty_ = true;
+}
+
+void SdlHost::takeScreenshot() {
+    RgbImage native;
+    native.width = kWidth;
+    native.height = kHeight;
+    native.pixels = shown_;
+    const RgbImage scaled = presenter_->shownImage(shown_.data());
+    const std::string directory = picturesDirectory(
+        [](const char* name) { return std::getenv(name); }, options_.screenshotFallback);
+    char stem[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stem, sizeof stem, "zandork-%Y%m%d-%H%M%S", &local);
+    std::string error;
+    if (auto paths = writeScreenshots(directory, stem, native, scaled, &error))
+        std::fprintf(stderr, "zandork: screenshot saved: %s and %s\n", (*paths)[0].c_str(),
+                     (*paths)[1].c_str());
+    else
+        std::fprintf(stderr, "zandork: no screenshot: %s\n", error.c_str());
 }
 
 // --- every few milliseconds ----------------------------------------------------------
 
 void SdlHost::poll(Machine& machine) {
-    handleEvents(machine);
+    if (const auto now = Clock::now(); now - lastEvents_ >= kEventInterval) {
+        lastEvents_ = now;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleEvent(machine, event);
+    }
     if (endSignalled) {
         endSignalled = 0;
         requestEnd(machine);
     }
     if (endRequests_ > 0) {
-        // The last resort, when asked twice or when the game does not end by itself.
-        if (endRequests_ > 1 || Clock::now() - endRequestedAt_ > kEndGraceTime)
-            throw ProgramExit{kForcedExitCode};
+        const auto waited = Clock::now() - endRequestedAt_;
+        // Esc quits from every screen but the results of a won mission, which wait for
+        // Enter. When it has not taken, or the player asks again, the game is ended from
+        // here, still the regular way: the best times are written.
+        if (game_ && !game_->ending && (endRequests_ > 1 || waited > kEscGraceTime))
+            throw EndRequest{};
+        // The last resort, when the game does not end even so.
+        if (endRequests_ > 1 || waited > kEndGraceTime) throw ProgramExit{kForcedExitCode};
         holdEsc(machine);
     }
+    deliverChanges(machine);
     feedAudio(machine);
+    if (!focused_ && options_.settings.freezeUnfocused && endRequests_ == 0) waitForFocus(machine);
     keepRealTime(machine);
 }
 
-void SdlHost::handleEvents(Machine& machine) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-            case SDL_QUIT:
-                requestEnd(machine);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                handleKey(machine, event.key);
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseHeldKeys(machine);
-                dirty_ = true;
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET:
-                dirty_ = true;
-                break;
-            default:
-                break;
-        }
+void SdlHost::handleEvent(Machine& machine, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            requestEnd(machine);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            handleKey(event.key);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys let go while another window has the keyboard would stay down.
+                releaseHeldKeys();
+                focused_ = false;
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused_ = true;
+            }
+            presenter_->invalidate();
+            dirty_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            presenter_->invalidate();
+            dirty_ = true;
+            break;
+        default:
+            gamepads_.handle(event, [this](PadInput input, bool down) { handlePad(input, down); });
+            break;
     }
 }
 
-void SdlHost::handleKey(Machine& machine, const SDL_KeyboardEvent& key) {
+void SdlHost::handleKey(const SDL_KeyboardEvent& key) {
     const SDL_Scancode which = key.keysym.scancode;
     if (which >= SDL_NUM_SCANCODES) return;
     const auto index = static_cast<size_t>(which);
@@ -264,29 +268,75 @@ void SdlHost::handleKey(Machine& machine, const SDL_KeyboardEvent& key) {
     // Typematic repeats change nothing for the game; a release of a key it never saw
     // pressed (held while the window came to the front) is not passed on either.
     if (key.repeat || down == held_[index]) return;
+    held_[index] = down;
+    const std::optional<Action> action =
+        options_.settings.bindings.actionOfKey(static_cast<KeyUsage>(which));
+    if (action == Action::Screenshot) {
+        if (down) takeScreenshot();
+        return;
+    }
+    if (action) {
+        if (down ? actions_.press(*action) : actions_.release(*action)) queueChange();
+        return;
+    }
+    // Any other key goes to the game as itself ("press any key"), except that a key
+    // the game would take for one of its own keys comes only from the bindings.
     const ScanCode code = scanCodeOf(which);
     if (code.code == 0) return;
-    held_[index] = down;
-    if (code.extended) machine.keyboard.pushScanCode(kExtendedPrefix);
-    machine.keyboard.pushScanCode(down ? code.code : static_cast<uint8_t>(code.code | kBreakBit));
+    const auto keyCode = static_cast<uint16_t>((code.extended ? kExtendedKey : 0) | code.code);
+    if (isGameKeyCode(keyCode)) return;
+    if (down)
+        addOnce(otherKeys_, keyCode);
+    else
+        otherKeys_.erase(std::remove(otherKeys_.begin(), otherKeys_.end(), keyCode),
+                         otherKeys_.end());
+    queueChange();
 }
 
-void SdlHost::releaseHeldKeys(Machine& machine) {
-    // Keys let go while another window has the keyboard would otherwise stay down.
-    for (size_t i = 0; i < held_.size(); ++i) {
-        if (!held_[i]) continue;
-        held_[i] = false;
-        const ScanCode code = scanCodeOf(static_cast<SDL_Scancode>(i));
-        if (code.extended) machine.keyboard.pushScanCode(kExtendedPrefix);
-        machine.keyboard.pushScanCode(static_cast<uint8_t>(code.code | kBreakBit));
+void SdlHost::handlePad(PadInput input, bool down) {
+    if (endRequests_ > 0) return;
+    bool changed = false;
+    for (Action action : options_.settings.bindings.actionsOfPad(input)) {
+        if (static_cast<size_t>(action) >= kGameActionCount) continue;
+        changed |= down ? actions_.press(action) : actions_.release(action);
     }
+    if (changed) queueChange();
+}
+
+void SdlHost::queueChange() {
+    std::vector<uint16_t> want = actions_.heldCodes();
+    for (uint16_t code : otherKeys_) addOnce(want, code);
+    if (escHeld_) addOnce(want, kEscCode);
+    std::sort(want.begin(), want.end());
+    const std::vector<uint16_t>& last = pending_.empty() ? told_ : pending_.back();
+    if (want != last) pending_.push_back(std::move(want));
+}
+
+void SdlHost::deliverChanges(Machine& machine) {
+    // Every poll asks the clock, so that it always knows the previous poll.
+    const std::optional<ScriptMoment> moment = clock_.atPoll(machine.now());
+    if (!moment || pending_.empty()) return;
+    for (std::vector<uint16_t>& next : pending_) {
+        for (uint8_t code : scanCodesForChange(told_, next)) machine.keyboard.pushScanCode(code);
+        if (options_.recorder) options_.recorder->change(*moment, next);
+        told_ = std::move(next);
+    }
+    pending_.clear();
+}
+
+void SdlHost::releaseHeldKeys() {
+    held_.fill(false);
+    actions_.clear();
+    otherKeys_.clear();
+    gamepads_.forgetHeld();
+    queueChange();
 }
 
 void SdlHost::requestEnd(Machine& machine) {
     if (++endRequests_ > 1) return;
     endRequestedAt_ = Clock::now();
     endRequestedEmulated_ = machine.now();
-    releaseHeldKeys(machine);
+    releaseHeldKeys();
 }
 
 void SdlHost::holdEsc(Machine& machine) {
@@ -296,25 +346,62 @@ void SdlHost::holdEsc(Machine& machine) {
     const int64_t since = now - endRequestedEmulated_;
     const bool down = since < kEscCycleNs || since % kEscCycleNs >= kEscReleaseNs;
     if (down && (!escHeld_ || now >= nextEscAt_)) {
-        machine.keyboard.pushScanCode(kEscMake);
+        if (escHeld_) {
+            escHeld_ = false;  // let go for a moment, so the press is a new one
+            queueChange();
+        }
         escHeld_ = true;
+        queueChange();
         nextEscAt_ = now + kEscRepeatNs;
     } else if (!down && escHeld_) {
-        machine.keyboard.pushScanCode(static_cast<uint8_t>(kEscMake | kBreakBit));
         escHeld_ = false;
+        queueChange();
     }
+}
+
+void SdlHost::waitForFocus(Machine& machine) {
+    // Emulated time stands still here: nothing of the game moves until the player is
+    // back, and then it goes on from where it stopped, without catching up.
+    if (audio_) {
+        SDL_PauseAudioDevice(audio_, 1);
+        SDL_ClearQueuedAudio(audio_);
+    }
+    while (!focused_ && endRequests_ == 0 && !endSignalled) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, kFrozenWaitMs)) handleEvent(machine, event);
+        if (dirty_) present();  // uncovered or resized meanwhile
+    }
+    if (audio_) {
+        audioSlack_ = 0;
+        SDL_PauseAudioDevice(audio_, 0);
+    }
+    started_ = false;
 }
 
 // --- sound --------------------------------------------------------------------------
 
+void SdlHost::onFlip(Machine& machine, uint16_t /*start*/) {
+    clock_.onFlip(machine.now());
+    if (!options_.tracer) return;
+    // The trace takes the speaker changes since the last flip out of the log; hear them
+    // first.
+    auto& log = machine.pit.speakerLog();
+    for (size_t i = speakerTaken_; i < log.size(); ++i) speaker_.addEvent(log[i]);
+    speakerTaken_ = 0;
+    options_.tracer->onFlip(machine, 0);
+}
+
 void SdlHost::feedAudio(Machine& machine) {
     auto& log = machine.pit.speakerLog();
     if (!audio_) {
-        log.clear();
+        if (!options_.tracer) log.clear();
         return;
     }
-    for (const SpeakerEvent& e : log) speaker_.addEvent(e);
-    log.clear();
+    for (size_t i = speakerTaken_; i < log.size(); ++i) speaker_.addEvent(log[i]);
+    if (options_.tracer)
+        speakerTaken_ = log.size();
+    else
+        log.clear();
     samples_.clear();
     speaker_.renderUntil(machine.now(), samples_);
     if (samples_.empty()) return;
@@ -351,7 +438,7 @@ void SdlHost::keepRealTime(Machine& machine) {
         return;
     }
     const int64_t behind = behindNs(machine);
-    if (behind <= -kMsNs) {
+    if (behind <= -kSleepAheadNs) {
         SDL_Delay(static_cast<Uint32>(-behind / kMsNs));
     } else if (behind > kGiveUpCatchingUpNs) {
         // A stall (the window dragged, the machine busy): go on from here rather than

@@ -1,63 +1,91 @@
 #pragma once
 // The game in a window: the displayed page at each refresh, the speaker through the
-// sound card, the keyboard as PC scan codes, and real time kept in step with the
-// machine's clock.
+// sound card, the keyboard and gamepads as PC scan codes through the player's bindings,
+// real time kept in step with the machine's clock, and emulated time stopped while the
+// window is away.
 
 #include <SDL.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "hosts/audio/speaker_renderer.h"
+#include "hosts/common/bindings.h"
+#include "hosts/common/key_recording.h"
+#include "hosts/common/settings.h"
+#include "hosts/sdl/gamepads.h"
+#include "hosts/sdl/presenter.h"
 #include "platform/host.h"
+
+namespace zk {
+class HeadlessHost;
+struct Game;
+}  // namespace zk
 
 namespace zk::sdl {
 
 struct SdlHostOptions {
-    int scale = 3;  // the window's size in multiples of 320 x 240
-    bool fullscreen = false;
+    Settings settings;
+    KeyRecorder* recorder = nullptr;       // the keys go here too, when recording
+    HeadlessHost* tracer = nullptr;        // writes the same trace as the headless runner
+    std::string screenshotFallback = ".";  // when the player has no pictures directory
 };
 
 class SdlHost final : public Host {
   public:
     // Opens the window and the sound device; throws std::runtime_error when there can
     // be no window. Without a sound device the game plays silent.
-    explicit SdlHost(const SdlHostOptions& options);
+    explicit SdlHost(SdlHostOptions options);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
     void onRefresh(Machine& machine) override;
+    void onFlip(Machine& machine, uint16_t start) override;
     void poll(Machine& machine) override;
+
+    // The game while it runs, so a request to end can end it from any screen.
+    void attachGame(Game* game) { game_ = game; }
+
+    int flips() const { return clock_.flips(); }
+    const std::string& pictureDescription() const { return presenter_->description(); }
 
   private:
     using Clock = std::chrono::steady_clock;
 
-    void handleEvents(Machine& machine);
-    void handleKey(Machine& machine, const SDL_KeyboardEvent& key);
-    void releaseHeldKeys(Machine& machine);
+    Game* game_ = nullptr;
+
+    void handleEvent(Machine& machine, const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& key);
+    void handlePad(PadInput input, bool down);
+    void queueChange();
+    void deliverChanges(Machine& machine);
+    void releaseHeldKeys();
     void requestEnd(Machine& machine);
     void holdEsc(Machine& machine);
+    void waitForFocus(Machine& machine);
+    void takeScreenshot();
     void feedAudio(Machine& machine);
     void keepRealTime(Machine& machine);
     int64_t behindNs(const Machine& machine) const;
     void present();
     void toggleFullscreen();
 
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* page_ = nullptr;   // the 320 x 200 page, drawn with sharp pixels
-    SDL_Texture* sharp_ = nullptr;  // the page at whole multiples, smoothed from there
-    int sharpWidth_ = 0, sharpHeight_ = 0;
+    SdlHostOptions options_;
+    std::unique_ptr<Presenter> presenter_;
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
     bool dirty_ = true;
     Clock::time_point lastPresent_{};
+    Clock::time_point lastEvents_{};
 
     SDL_AudioDeviceID audio_ = 0;
     SpeakerRenderer speaker_;
+    size_t speakerTaken_ = 0;  // changes already rendered while a trace keeps the log
     std::vector<int16_t> samples_;
     int16_t lastSample_ = 0;
     uint32_t audioSlack_ = 0;  // samples queued after a top-up
@@ -66,10 +94,19 @@ class SdlHost final : public Host {
     bool started_ = false;
     Clock::time_point realOrigin_{};
     int64_t emulatedOrigin_ = 0;
+    bool focused_ = true;
 
-    // Keys the game has been told are down, by SDL scan code.
+    // What the player holds, by SDL scan code, and what it means for the game: the game
+    // keys from their bindings, and the codes of unbound keys as the keyboard sends them.
     std::array<bool, SDL_NUM_SCANCODES> held_{};
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};  // Alt+Enter: the window's, not the game's
+    HeldActions actions_;
+    std::vector<uint16_t> otherKeys_;
+    Gamepads gamepads_;
+    // Key sets waiting for a poll a replay can name, and the set the game was last told.
+    std::vector<std::vector<uint16_t>> pending_;
+    std::vector<uint16_t> told_;
+    ReplayClock clock_;
 
     // Ending on request (window closed, SIGINT, SIGTERM).
     int endRequests_ = 0;

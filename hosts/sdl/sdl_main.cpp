@@ -1,17 +1,31 @@
 // The game in a window. The command line is the game's own (nothing, "e" or "v");
-// everything about the window comes from the environment:
-//   ZANDORK_DATA        the directory that holds the game's files (default: the current one)
+// everything about the window comes from the settings file in the XDG config home
+// (zandork/settings.ini) and from the environment, which wins:
+//   ZANDORK_DATA        the directory that holds the game's files (default: the current
+//                       one when the game is there, else the player's copy of the
+//                       installed data in the XDG data home)
 //   ZANDORK_FPS         frames per second of play (default 35; 0 runs unpaced)
 //   ZANDORK_SCALE       the window's size in multiples of 320 x 240 (default 3)
 //   ZANDORK_FULLSCREEN  1 starts in fullscreen (Alt+Enter switches at any time)
+//   ZANDORK_ADAPTER     vga, or ega for a modelled EGA
+//   ZANDORK_SCALING     sharp, whole or stretch;  ZANDORK_ASPECT  4:3 or square
+//   ZANDORK_RENDERER    auto, gpu or cpu
+//   ZANDORK_RECORD      a file to record the keys in, replayable by zandork-headless
+//   ZANDORK_TRACE       a file for the headless runner's trace of this run
+//   ZANDORK_VERBOSE     1 says on standard error how the picture is drawn
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "hosts/common/data_home.h"
+#include "hosts/common/key_recording.h"
+#include "hosts/common/settings.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/costs.h"
 #include "platform/machine.h"
@@ -24,50 +38,74 @@ const char* env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// A whole number from the environment, or the default when it is unset or unusable.
-long envNumber(const char* name, long fallback, long lowest, long highest) {
-    const char* text = env(name);
-    if (!text) return fallback;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value < lowest || value > highest) {
-        std::fprintf(stderr, "zandork: ignoring %s=%s (expected %ld to %ld)\n", name, text, lowest,
-                     highest);
-        return fallback;
-    }
-    return value;
+std::filesystem::path programPath(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self;
+    return std::filesystem::absolute(argv0, ec);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> warnings;
+    zk::Settings settings = zk::loadSettings(env, warnings);
+    const std::filesystem::path data =
+        zk::findDataDirectory(settings.data, env, programPath(argv[0]), warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "zandork: %s\n", w.c_str());
+
     zk::MachineConfig config;
-    // A modelled EGA instead of the VGA, for players who miss the look.
-    if (const char* adapter = env("ZANDORK_ADAPTER")) {
-        std::string name = adapter;
-        if (name == "ega") {
-            config.ega = true;
-        } else if (name != "vga") {
-            std::fprintf(stderr, "zandork: ignoring ZANDORK_ADAPTER=%s (expected vga or ega)\n",
-                         adapter);
+    config.ega = settings.ega;
+    config.directory = data;
+    config.flipIntervalNs = settings.fps == 0 ? 0 : 1'000'000'000 / settings.fps;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
+    zk::KeyRecorder recorder;
+    if (const char* path = env("ZANDORK_RECORD")) {
+        std::string error;
+        if (!recorder.open(path, {settings.fps, settings.ega, args}, &error)) {
+            std::fprintf(stderr, "zandork: %s\n", error.c_str());
+            return 1;
         }
     }
-    config.directory = env("ZANDORK_DATA") ? env("ZANDORK_DATA") : ".";
-    config.flipIntervalNs = zk::costs::kDefaultFlipIntervalNs;
-    if (long fps = envNumber("ZANDORK_FPS", -1, 0, 1000); fps >= 0)
-        config.flipIntervalNs = fps == 0 ? 0 : 1'000'000'000 / fps;
+    std::unique_ptr<zk::HeadlessHost> tracer;
+    if (const char* path = env("ZANDORK_TRACE")) {
+        zk::HeadlessOptions traceOptions;
+        traceOptions.tracePath = path;
+        tracer = std::make_unique<zk::HeadlessHost>(traceOptions, std::vector<zk::ScriptEvent>{});
+        std::string error;
+        if (!tracer->open(&error)) {
+            std::fprintf(stderr, "zandork: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     zk::sdl::SdlHostOptions options;
-    options.scale = static_cast<int>(envNumber("ZANDORK_SCALE", 3, 1, 16));
-    options.fullscreen = envNumber("ZANDORK_FULLSCREEN", 0, 0, 1) == 1;
+    options.settings = settings;
+    options.recorder = recorder.isOpen() ? &recorder : nullptr;
+    options.tracer = tracer.get();
+    options.screenshotFallback = std::filesystem::absolute(data).lexically_normal().string();
 
     try {
         zk::Machine machine(config);
         zk::sdl::SdlHost host(options);
+        if (env("ZANDORK_VERBOSE"))
+            std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
+                         host.pictureDescription().c_str(), data.c_str());
         machine.attachHost(&host);
-        std::vector<std::string> args(argv + 1, argv + argc);
-        int code = zk::runProgram(machine, args);
+        const int code = zk::runProgram(machine, args, [&tracer, &host](zk::Game& game) {
+            host.attachGame(&game);
+            if (tracer) tracer->attachGame(&game);
+        });
+        host.attachGame(nullptr);
         machine.attachHost(nullptr);
+        recorder.finish(host.flips(), machine.now(), code);
+        if (tracer) {
+            tracer->attachGame(nullptr);
+            std::string error;
+            if (!tracer->finish(machine, &error))
+                std::fprintf(stderr, "zandork: %s\n", error.c_str());
+        }
         return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zandork: %s\n", e.what());

@@ -1,0 +1,57 @@
+#pragma once
+// The window's settings: the file in the XDG config home, then the environment on top
+// (the environment wins). None of them changes a rule of the game; the game's own
+// command line stays as it always was.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/common/bindings.h"
+
+namespace zk {
+
+enum class Scaling { Sharp, Whole, Stretch };
+enum class Aspect { Monitor, Square };  // the 4:3 of the old monitor, or square pixels
+enum class Renderer { Auto, Gpu, Cpu };
+
+struct Settings {
+    int fps = 35;  // page flips per second at most; 0 runs unpaced
+    int scale = 3;
+    bool fullscreen = false;
+    std::string data;  // empty: found as the launcher and the installed game do
+    bool ega = false;
+    Scaling scaling = Scaling::Sharp;
+    Aspect aspect = Aspect::Monitor;
+    Renderer renderer = Renderer::Auto;
+    bool freezeUnfocused = true;  // emulated time stands still while the window is away
+    Bindings bindings = defaultBindings();
+};
+
+// Reads a settings file's text over `settings`. Every bad line is left out and reported
+// in `warnings` as "NAME:LINE: fault"; the good lines still count.
+void parseSettings(std::string_view text, const std::string& name, Settings& settings,
+                   std::vector<std::string>& warnings);
+
+// Looks up an environment variable; nullptr when unset.
+using EnvLookup = std::function<const char*(const char*)>;
+
+// ZANDORK_FPS, ZANDORK_SCALE, ZANDORK_FULLSCREEN, ZANDORK_DATA, ZANDORK_ADAPTER,
+// ZANDORK_SCALING, ZANDORK_ASPECT, ZANDORK_RENDERER over `settings`; an unusable value
+// is reported in `warnings` and leaves the setting as the file had it.
+void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std::string>& warnings);
+
+// $XDG_CONFIG_HOME/zandork/settings.ini, or ~/.config/zandork/settings.ini; empty when
+// neither variable is set.
+std::string settingsPath(const EnvLookup& env);
+
+// Everything: the file (when there is one) and then the environment. A file that
+// exists but cannot be read is a warning, never fatal.
+Settings loadSettings(const EnvLookup& env, std::vector<std::string>& warnings);
+
+// A commented settings file holding the defaults, for players who want to start one.
+std::string defaultSettingsText();
+
+}  // namespace zk

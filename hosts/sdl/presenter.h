@@ -1,0 +1,59 @@
+#pragma once
+// Getting the 320 x 200 picture into the window the cheapest way the machine has: a
+// GPU renderer scales it when there is real graphics hardware; otherwise it is scaled
+// on the CPU straight into the window's own surface, and OpenGL is never loaded (a
+// software OpenGL stack costs more than the whole game).
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/common/png_io.h"
+#include "hosts/common/scaler.h"
+#include "hosts/common/settings.h"
+
+namespace zk::sdl {
+
+class Presenter {
+  public:
+    // Makes the window and the way to draw into it; throws std::runtime_error when
+    // there can be no window.
+    Presenter(const Settings& settings, int width, int height, Uint32 windowFlags);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    SDL_Window* window() const { return window_; }
+    // "gpu (opengl)" or "cpu (x11 surface)", for the curious.
+    const std::string& description() const { return description_; }
+
+    // Shows a 320 x 200 picture of 0xRRGGBB pixels.
+    void show(const uint32_t* picture);
+    // The window's size or contents were lost: the next show paints all of it.
+    void invalidate() { full_ = true; }
+    // The picture as the window shows it now, without the black around it.
+    RgbImage shownImage(const uint32_t* picture);
+
+  private:
+    bool tryGpu(const Settings& settings);
+    void showGpu(const uint32_t* picture);
+    void showCpu(const uint32_t* picture);
+    void outputSize(int& w, int& h) const;
+
+    Scaling scaling_;
+    Aspect aspect_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* page_ = nullptr;   // the 320 x 200 page, drawn with sharp pixels
+    SDL_Texture* sharp_ = nullptr;  // the page at whole multiples, smoothed from there
+    int sharpWidth_ = 0, sharpHeight_ = 0;
+    Scaler scaler_;
+    std::vector<uint32_t> converted_;  // for a window surface of another pixel format
+    PictureRect lastRect_;
+    bool full_ = true;
+    std::string description_;
+};
+
+}  // namespace zk::sdl

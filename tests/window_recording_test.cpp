@@ -1,0 +1,169 @@
+// Recording keys in the window so that the headless runner replays the same game, and
+// where the window finds the game's data.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hosts/common/data_home.h"
+#include "hosts/common/key_recording.h"
+#include "hosts/headless/headless_host.h"
+#include "test_support.h"
+
+namespace zk {
+namespace {
+
+constexpr int64_t kMs = 1'000'000;
+
+TEST(ReplayClock, EveryRecordedChangeReplaysAtTheSamePoll) {
+    // Polls with every kind of spacing (late, bunched, two at one moment), flips between
+    // them, and changes asked for at random polls. A replay delivers a change at the
+    // first poll at or after its flip's time plus its whole milliseconds; that must be
+    // the poll the window delivered it at.
+    std::mt19937 random(1234);
+    for (int run = 0; run < 50; ++run) {
+        std::vector<int64_t> polls;
+        std::vector<int64_t> flipTimes{0};
+        std::vector<int> flipsBeforePoll;  // flips that happened before each poll
+        ReplayClock clock;
+        struct Delivered {
+            size_t poll;
+            ScriptMoment moment;
+        };
+        std::vector<Delivered> delivered;
+        bool waiting = false;
+        int64_t now = 0;
+        for (size_t i = 0; i < 400; ++i) {
+            const int spacing = static_cast<int>(random() % 6);
+            now += spacing == 0   ? 0
+                   : spacing == 1 ? 300'000
+                                  : static_cast<int64_t>(random() % 3'000'000);
+            if (random() % 5 == 0) {
+                now += static_cast<int64_t>(random() % 500'000);
+                clock.onFlip(now);
+                flipTimes.push_back(now);
+            }
+            polls.push_back(now);
+            flipsBeforePoll.push_back(clock.flips());
+            waiting |= random() % 4 == 0;
+            const auto moment = clock.atPoll(now);
+            if (moment && waiting) {
+                delivered.push_back({i, *moment});
+                waiting = false;
+            }
+        }
+        ASSERT_GT(delivered.size(), 20u);
+        for (const Delivered& d : delivered) {
+            const int64_t due =
+                flipTimes[static_cast<size_t>(d.moment.flip)] + d.moment.afterMs * kMs;
+            size_t replayed = 0;
+            while (replayed < polls.size() &&
+                   (flipsBeforePoll[replayed] < d.moment.flip || polls[replayed] < due))
+                ++replayed;
+            ASSERT_EQ(replayed, d.poll) << "run " << run;
+        }
+    }
+}
+
+TEST(KeyRecording, LinesReadBackAsTheHeldKeys) {
+    const std::vector<std::vector<uint16_t>> sets = {
+        {}, {0xE048}, {0x0039, 0xE04B}, {0x0001}, {0x001C, 0x0010, 0xE05B}};
+    std::string script = recordingHeaderText({50, true, {"e"}});
+    int flip = 0;
+    for (const auto& set : sets) script += scriptLine({flip++, flip * 7}, set) + "\n";
+    std::string error;
+    auto events = parseKeyScript(script, "rec", &error);
+    ASSERT_TRUE(events) << error;
+    ASSERT_EQ(events->size(), sets.size());
+    for (size_t i = 0; i < sets.size(); ++i) {
+        std::vector<KeyCode> want(sets[i].begin(), sets[i].end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ((*events)[i].keys, want) << i;
+        EXPECT_EQ((*events)[i].flip, static_cast<int>(i));
+        EXPECT_EQ((*events)[i].afterMs, static_cast<int64_t>(i + 1) * 7);
+    }
+    EXPECT_EQ(scriptLine({3, 0}, {0x39, 0xE048}), "3 fire+up");
+    EXPECT_EQ(scriptLine({3, 12}, {0x10, 0xE05B}), "3+12 key:10+key:E05B");
+}
+
+TEST(KeyRecording, HeaderStandsInForTheCommandLineWhereItSaysNothing) {
+    auto dir = test::freshDirectory();
+    const std::string path = (dir / "rec.txt").string();
+    {
+        KeyRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, {50, true, {"v"}}, &error)) << error;
+        recorder.change({0, 5}, {0x39});
+        recorder.finish(1, 1234 * kMs, 0);
+    }
+    HeadlessOptions plain;
+    std::string error;
+    ASSERT_TRUE(parseHeadlessCommandLine({"--input", path}, plain, &error)) << error;
+    EXPECT_EQ(plain.fps, 50);
+    EXPECT_TRUE(plain.ega);
+    EXPECT_EQ(plain.gameArgs, std::vector<std::string>{"v"});
+
+    HeadlessOptions overridden;
+    ASSERT_TRUE(
+        parseHeadlessCommandLine({"--fps", "35", "--input", path, "e"}, overridden, &error));
+    EXPECT_EQ(overridden.fps, 35);
+    EXPECT_EQ(overridden.gameArgs, std::vector<std::string>{"e"});
+
+    struct Bad {
+        const char* line;
+        const char* fault;
+    };
+    for (const Bad& bad :
+         {Bad{"#! fps fast", "bad pace"}, Bad{"#! adapter cga", "bad adapter"},
+          Bad{"#! args x", "bad game arguments"}, Bad{"#! speed 3", "unknown header line"}}) {
+        std::ofstream(dir / "bad.txt") << "# recorded\n" << bad.line << "\n0 fire\n";
+        HeadlessOptions options;
+        EXPECT_FALSE(
+            parseHeadlessCommandLine({"--input", (dir / "bad.txt").string()}, options, &error));
+        EXPECT_NE(error.find("bad.txt:2: "), std::string::npos) << error;
+        EXPECT_NE(error.find(bad.fault), std::string::npos) << error;
+    }
+    // Past the first key line, "#!" is a comment like any other.
+    std::ofstream(dir / "late.txt") << "0 fire\n#! fps fast\n";
+    HeadlessOptions late;
+    EXPECT_TRUE(parseHeadlessCommandLine({"--input", (dir / "late.txt").string()}, late, &error));
+}
+
+TEST(DataHome, InstalledDataIsCopiedForThePlayerKeepingTheBestTimes) {
+    namespace fs = std::filesystem;
+    auto dir = test::freshDirectory();
+    const fs::path shipped = dir / "prefix/share/zandork/data";
+    fs::create_directories(shipped);
+    fs::create_directories(dir / "prefix/bin");
+    test::writeFile(shipped / "ships.spr", {1, 2, 3});
+    test::writeFile(shipped / "best", {0, 0});
+    const fs::path mine = dir / "data-home/zandork";
+    fs::create_directories(mine);
+    test::writeFile(mine / "best", {9, 9, 9});
+    test::writeFile(mine / "ships.spr", {7});
+
+    const std::string dataHome = (dir / "data-home").string();
+    auto env = [&](const char* name) -> const char* {
+        return std::string(name) == "XDG_DATA_HOME" ? dataHome.c_str() : nullptr;
+    };
+    std::vector<std::string> warnings;
+    EXPECT_EQ(findDataDirectory("", env, dir / "prefix/bin/zandork", warnings), mine);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(test::readFile(mine / "ships.spr"), (std::vector<uint8_t>{1, 2, 3}));  // updated
+    EXPECT_EQ(test::readFile(mine / "best"), (std::vector<uint8_t>{9, 9, 9}));       // kept
+    EXPECT_FALSE(fs::exists(mine / "ships.spr.new"));
+
+    fs::remove(mine / "best");
+    findDataDirectory("", env, dir / "prefix/bin/zandork", warnings);
+    EXPECT_EQ(test::readFile(mine / "best"), (std::vector<uint8_t>{0, 0}));  // a first one
+
+    // A directory the settings name wins; without shipped data, the current directory.
+    EXPECT_EQ(findDataDirectory("/my/data", env, dir / "prefix/bin/zandork", warnings), "/my/data");
+    EXPECT_EQ(findDataDirectory("", env, dir / "elsewhere/zandork", warnings), ".");
+}
+
+}  // namespace
+}  // namespace zk
