@@ -67,8 +67,9 @@ inline void shiftRow(const uint8_t* row, int w, const Clip& c, uint8_t* out) {
     }
 }
 
-// One read-modify-write per screen byte with the bit mask set to the shifted mask bits;
-// the set/reset colour already programmed lands on the mask-1 pixels in all four planes.
+// Per screen byte: the bit mask set to the shifted mask bits, then a read that loads the
+// latches and a write; the set/reset colour already programmed lands on the mask-1
+// pixels in all four planes.
 void maskPass(Vga& vga, const SpriteRecord& s, const Clip& c) {
     vga.gcSelect(gc::kBitMask);
     const uint8_t* row = s.mask + static_cast<size_t>(c.firstRow) * s.width;
@@ -76,11 +77,7 @@ void maskPass(Vga& vga, const SpriteRecord& s, const Clip& c) {
     uint8_t bits[kMaxShiftedBytes];
     for (int r = 0; r < c.rows; ++r, row += s.width, line = static_cast<uint16_t>(line + 40)) {
         shiftRow(row, s.width, c, bits);
-        for (int j = 0; j < c.bytes; ++j) {
-            const uint16_t at = static_cast<uint16_t>(line + j);
-            vga.gcData(bits[j]);
-            vga.write(at, vga.read(at));
-        }
+        vga.bitMaskedRun(line, bits, c.bytes);
     }
 }
 
@@ -114,10 +111,7 @@ void drawSprite(Game& game, const SpriteRecord& sprite, int16_t x, int16_t y) {
         for (int r = 0; r < c.rows;
              ++r, row += sprite.width, line = static_cast<uint16_t>(line + 40)) {
             shiftRow(row, sprite.width, c, bits);
-            for (int j = 0; j < c.bytes; ++j) {
-                const uint16_t at = static_cast<uint16_t>(line + j);
-                vga.write(at, static_cast<uint8_t>(vga.read(at) & bits[j]));
-            }
+            vga.maskedCopyRun(line, bits, c.bytes);
         }
     }
 

@@ -223,6 +223,103 @@ void Vga::applyWrite(uint16_t offset, uint8_t value) {
     memory_[offset] = (memory_[offset] & ~mapMask32_) | (out & mapMask32_);
 }
 
+void Vga::bitMaskedRun(uint16_t offset, const uint8_t* bits, int n) {
+    // The fast way holds for the bit mask in the planar mode; anything else goes byte
+    // by byte, which is always right.
+    if (mode_ != VideoMode::Planar16 || gcIndex_ != gc::kBitMask) {
+        for (int j = 0; j < n; ++j) bitMaskedByte(offset, bits, j);
+        return;
+    }
+    // With set/reset on in every plane and no logical function, as sprites and their
+    // silhouettes draw, a byte is the set/reset colour under the bits and the latches
+    // elsewhere; the registers cannot change within a quiet run.
+    const bool solid = (gc_[gc::kMode] & 3) == 0 && (gc_[gc::kDataRotate] & 0x1F) == 0 &&
+                       enableSetReset32_ == 0xFFFFFFFFu;
+    paced(
+        n, costs::kVideoPortNs + 2 * costs::kVideoByteNs,
+        [&](int from, int to) {
+            if (!solid) {
+                for (int j = from; j < to; ++j) {
+                    time_.notePortAccess();
+                    gc_[gc::kBitMask] = bits[j];
+                    bitMask32_ = bits[j] * 0x01010101u;
+                    const auto at = static_cast<uint16_t>(offset + j);
+                    store(at, load(at));
+                }
+                return;
+            }
+            uint32_t* mem = memory_.data();
+            const uint32_t colour = setReset32_, planes = mapMask32_;
+            uint32_t latch = latch_;
+            for (int j = from; j < to; ++j) {
+                time_.notePortAccess();
+                const auto at = static_cast<uint16_t>(offset + j);
+                latch = mem[at];
+                const uint32_t mask = bits[j] * 0x01010101u;
+                const uint32_t out = (colour & mask) | (latch & ~mask);
+                mem[at] = (latch & ~planes) | (out & planes);
+            }
+            latch_ = latch;
+            gc_[gc::kBitMask] = bits[to - 1];
+            bitMask32_ = bits[to - 1] * 0x01010101u;
+        },
+        [&](int j) { bitMaskedByte(offset, bits, j); });
+}
+
+void Vga::bitMaskedByte(uint16_t offset, const uint8_t* bits, int j) {
+    const auto at = static_cast<uint16_t>(offset + j);
+    gcData(bits[j]);
+    write(at, read(at));
+}
+
+void Vga::maskedCopyRun(uint16_t offset, const uint8_t* bits, int n) {
+    auto loud = [&](int j) {
+        const auto at = static_cast<uint16_t>(offset + j);
+        write(at, static_cast<uint8_t>(read(at) & bits[j]));
+    };
+    // The colour planes of a sprite: read mode 1, write mode 0 unrotated. The registers
+    // cannot change within a quiet run, so they are taken once for it.
+    if (mode_ != VideoMode::Planar16 || (gc_[gc::kMode] & 0x0B) != 0x08 ||
+        (gc_[gc::kDataRotate] & 7) != 0) {
+        paced(
+            n, 2 * costs::kVideoByteNs,
+            [&](int from, int to) {
+                for (int j = from; j < to; ++j) {
+                    const auto at = static_cast<uint16_t>(offset + j);
+                    store(at, static_cast<uint8_t>(load(at) & bits[j]));
+                }
+            },
+            loud);
+        return;
+    }
+    paced(
+        n, 2 * costs::kVideoByteNs,
+        [&](int from, int to) {
+            uint32_t* mem = memory_.data();
+            const uint32_t compare = colorCompare32_, dontCare = colorDontCare32_;
+            const uint32_t esr = enableSetReset32_, sr = setReset32_ & esr;
+            const uint32_t mask = bitMask32_, planes = mapMask32_;
+            const unsigned function = (gc_[gc::kDataRotate] >> 3) & 3;
+            uint32_t latch = latch_;
+            for (int j = from; j < to; ++j) {
+                const auto at = static_cast<uint16_t>(offset + j);
+                latch = mem[at];
+                uint32_t differ = (latch ^ compare) & dontCare;
+                differ |= differ >> 16;
+                differ |= differ >> 8;
+                const auto value = static_cast<uint8_t>(~differ & bits[j]);
+                uint32_t d = (value * 0x01010101u & ~esr) | sr;
+                if (function == 1) d &= latch;
+                if (function == 2) d |= latch;
+                if (function == 3) d ^= latch;
+                const uint32_t out = (d & mask) | (latch & ~mask);
+                mem[at] = (mem[at] & ~planes) | (out & planes);
+            }
+            latch_ = latch;
+        },
+        loud);
+}
+
 void Vga::latchCopy(uint16_t src, uint16_t dst, uint16_t count) {
     constexpr int64_t kPairNs = 2 * costs::kVideoByteNs;
     uint32_t left = count;

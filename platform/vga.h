@@ -4,6 +4,7 @@
 // the CRT controller's start address and the input status register. Mode 13h is a
 // linear 64000-byte view of its own.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -76,40 +77,22 @@ class Vga {
     // Inline: these run for every byte the game draws.
     uint8_t read(uint16_t offset) {
         time_.spend(costs::kVideoByteNs);
-        if (mode_ == VideoMode::Linear256) return linear_[offset];
-        latch_ = memory_[offset];
-        if (gc_[gc::kMode] & 0x08) return readCompare();
-        return static_cast<uint8_t>(latch_ >> (8 * (gc_[gc::kReadMapSelect] & 3)));
+        return load(offset);
     }
     void write(uint16_t offset, uint8_t value) {
         time_.spend(costs::kVideoByteNs);
-        if (mode_ == VideoMode::Linear256) {
-            linear_[offset] = value;
-        } else if ((gc_[gc::kMode] & 3) == 1) {  // every enabled plane gets its latch
-            memory_[offset] = (memory_[offset] & ~mapMask32_) | (latch_ & mapMask32_);
-        } else if ((gc_[gc::kMode] & 3) == 0 && (gc_[gc::kDataRotate] & 7) == 0) {
-            // Write mode 0 without rotation: what every sprite and text routine uses.
-            uint32_t d =
-                (value * 0x01010101u & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
-            switch ((gc_[gc::kDataRotate] >> 3) & 3) {
-                case 1:
-                    d &= latch_;
-                    break;
-                case 2:
-                    d |= latch_;
-                    break;
-                case 3:
-                    d ^= latch_;
-                    break;
-                default:
-                    break;
-            }
-            const uint32_t out = (d & bitMask32_) | (latch_ & ~bitMask32_);
-            memory_[offset] = (memory_[offset] & ~mapMask32_) | (out & mapMask32_);
-        } else {
-            applyWrite(offset, value);
-        }
+        store(offset, value);
     }
+
+    // Runs of the accesses the sprite routines make for every screen byte, for n bytes
+    // from offset on. Each costs exactly what its accesses cost and services every event
+    // at the same access as the byte-by-byte loop; between events it skips the checks.
+    //
+    // bitMaskedRun: OUT 3CFh of bits[j] to the selected register (the bit mask), then a
+    // read and a write back of what was read.
+    void bitMaskedRun(uint16_t offset, const uint8_t* bits, int n);
+    // maskedCopyRun: a read, and a write of what was read ANDed with bits[j].
+    void maskedCopyRun(uint16_t offset, const uint8_t* bits, int n);
 
     // Reads each of count bytes from src on and writes it to dst on, one byte after the
     // other: in write mode 1 the latches the read loads are what the write stores. Costs
@@ -159,6 +142,63 @@ class Vga {
     void renderDisplayed(uint32_t* out) const;
 
   private:
+    void bitMaskedByte(uint16_t offset, const uint8_t* bits, int j);
+
+    // What a read or a write does, apart from the time it takes.
+    uint8_t load(uint16_t offset) {
+        if (mode_ == VideoMode::Linear256) return linear_[offset];
+        latch_ = memory_[offset];
+        if (gc_[gc::kMode] & 0x08) return readCompare();
+        return static_cast<uint8_t>(latch_ >> (8 * (gc_[gc::kReadMapSelect] & 3)));
+    }
+    void store(uint16_t offset, uint8_t value) {
+        if (mode_ == VideoMode::Linear256) {
+            linear_[offset] = value;
+        } else if ((gc_[gc::kMode] & 3) == 1) {  // every enabled plane gets its latch
+            memory_[offset] = (memory_[offset] & ~mapMask32_) | (latch_ & mapMask32_);
+        } else if ((gc_[gc::kMode] & 3) == 0 && (gc_[gc::kDataRotate] & 7) == 0) {
+            // Write mode 0 without rotation: what every sprite and text routine uses.
+            uint32_t d =
+                (value * 0x01010101u & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
+            switch ((gc_[gc::kDataRotate] >> 3) & 3) {
+                case 1:
+                    d &= latch_;
+                    break;
+                case 2:
+                    d |= latch_;
+                    break;
+                case 3:
+                    d ^= latch_;
+                    break;
+                default:
+                    break;
+            }
+            const uint32_t out = (d & bitMask32_) | (latch_ & ~bitMask32_);
+            memory_[offset] = (memory_[offset] & ~mapMask32_) | (out & mapMask32_);
+        } else {
+            applyWrite(offset, value);
+        }
+    }
+
+    // Runs n steps of nsEach: those that end before the next event falls due in one go
+    // (quiet(from, to), which pays no time), the one during which it falls due the
+    // plain way (loud(j), which pays its own).
+    template <class Quiet, class Loud>
+    void paced(int n, int64_t nsEach, Quiet quiet, Loud loud) {
+        int j = 0;
+        while (j < n) {
+            const int64_t room = time_.untilNextEvent();
+            int run = 0;
+            if (room > 0) run = static_cast<int>(std::min<int64_t>(n - j, (room - 1) / nsEach));
+            if (run > 0) {
+                quiet(j, j + run);
+                j += run;
+                time_.spend(nsEach * run);
+            }
+            if (j < n) loud(j++);
+        }
+    }
+
     void applyWrite(uint16_t offset, uint8_t value);
     // Read mode 1: a pixel reads 1 where every compared plane matches its colour
     // compare bit.

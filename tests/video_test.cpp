@@ -44,52 +44,112 @@ TEST(Video, LatchedCopyMovesAllFourPlanesOfExactly6000Bytes) {
     expectRestingState(vga);
 }
 
-// The copy skips the per-byte checks between events; memory, time and the moments at
-// which interrupts run must all be those of the plain byte loop.
-TEST(Video, LatchedCopyKeepsTimeAndInterruptsOfTheByteLoop) {
+// The runs of accesses skip the per-byte checks between events; memory, registers,
+// time, port counts and the moments at which interrupts run must all be those of the
+// plain byte loops they stand for, in whatever register state they find.
+TEST(Video, RunsOfAccessesKeepEverythingOfTheByteLoop) {
     struct Run {
         std::vector<uint32_t> planes;
         int64_t end = 0;
+        uint64_t ports = 0;
         std::vector<int64_t> ticks;
         std::array<uint8_t, 4> latches{};
+        std::array<uint8_t, 16> gc{};
     };
-    auto run = [](bool byteLoop, uint8_t mapMask) {
+    enum Kind { kLatchCopy, kBitMasked, kMaskedCopy };
+    struct Case {
+        const char* name;
+        Kind kind;
+        uint8_t mapMask, mode, rotate, enableSetReset, dontCare;
+    };
+    std::vector<uint8_t> bits(9000);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    auto run = [&](const Case& c, bool byteLoop) {
         Rig rig;
         Machine& m = *rig.machine;
         Vga& vga = m.vga;
         fillPlanes(vga, 60000, 5536, 9);
-        fillPlanes(vga, 0, 4000, 77);
+        fillPlanes(vga, 0, 12000, 77);
         Run r;
         m.setVector(0x08, {m.newHandlerAddress(), [&] {
                                r.ticks.push_back(m.now());
                                m.endOfInterrupt(0x20);
                            }});
-        m.pit.writeControl(0x36);  // a fast timer: several ticks during the copy
+        m.pit.writeControl(0x36);  // a fast timer: several ticks during the run
         m.pit.writeData(0, 0x00);
         m.pit.writeData(0, 0x10);
-        vga.setMapMask(mapMask);
-        vga.setGraphicsMode(0x01);
-        if (byteLoop) {
-            for (uint16_t i = 0; i < 9000; ++i) {
-                (void)vga.read(static_cast<uint16_t>(62000 + i));
-                vga.write(static_cast<uint16_t>(500 + i), 0);
-            }
-        } else {
-            vga.latchCopy(62000, 500, 9000);  // the source wraps past 65535
+        vga.setMapMask(c.mapMask);
+        vga.setGraphicsMode(c.mode);
+        vga.setDataRotate(c.rotate);
+        vga.setEnableSetReset(c.enableSetReset);
+        vga.setSetReset(0x0A);
+        vga.setColorDontCare(c.dontCare);
+        vga.gcWrite(gc::kColorCompare, 0x05);
+        vga.gcSelect(gc::kBitMask);
+        const uint64_t ports = m.portAccesses();
+        switch (c.kind) {
+            case kLatchCopy:
+                if (!byteLoop) {
+                    vga.latchCopy(62000, 500, 9000);  // the source wraps past 65535
+                    break;
+                }
+                for (uint16_t i = 0; i < 9000; ++i) {
+                    (void)vga.read(static_cast<uint16_t>(62000 + i));
+                    vga.write(static_cast<uint16_t>(500 + i), 0);
+                }
+                break;
+            case kBitMasked:
+                if (!byteLoop) {
+                    vga.bitMaskedRun(61000, bits.data(), 9000);
+                    break;
+                }
+                for (uint16_t i = 0; i < 9000; ++i) {
+                    const auto at = static_cast<uint16_t>(61000 + i);
+                    vga.gcData(bits[i]);
+                    vga.write(at, vga.read(at));
+                }
+                break;
+            case kMaskedCopy:
+                if (!byteLoop) {
+                    vga.maskedCopyRun(61000, bits.data(), 9000);
+                    break;
+                }
+                for (uint16_t i = 0; i < 9000; ++i) {
+                    const auto at = static_cast<uint16_t>(61000 + i);
+                    vga.write(at, static_cast<uint8_t>(vga.read(at) & bits[i]));
+                }
+                break;
         }
+        r.ports = m.portAccesses() - ports;
         for (uint32_t i = 0; i < 65536; ++i)
             for (int p = 0; p < 4; ++p)
                 r.planes.push_back(vga.planeByte(p, static_cast<uint16_t>(i)));
         r.end = m.now();
         r.latches = vga.latches();
+        for (uint8_t i = 0; i < 16; ++i) r.gc[i] = vga.gcRegister(i);
         return r;
     };
-    for (uint8_t mapMask : {uint8_t{0x0F}, uint8_t{0x05}}) {
-        Run slow = run(true, mapMask), fast = run(false, mapMask);
+    for (const Case& c : {
+             Case{"background copy", kLatchCopy, 0x0F, 0x01, 0x00, 0x00, 0x0F},
+             Case{"copy into two planes", kLatchCopy, 0x05, 0x01, 0x00, 0x00, 0x0F},
+             Case{"sprite mask", kBitMasked, 0x0F, 0x00, 0x00, 0x0F, 0x0F},
+             Case{"mask in two planes", kBitMasked, 0x06, 0x00, 0x00, 0x0F, 0x0F},
+             Case{"mask, some set/reset", kBitMasked, 0x0F, 0x00, 0x00, 0x05, 0x0F},
+             Case{"mask, XOR", kBitMasked, 0x0F, 0x00, 0x18, 0x0F, 0x0F},
+             Case{"sprite plane", kMaskedCopy, 0x04, 0x08, 0x10, 0x00, 0x00},
+             Case{"plane, colours compared", kMaskedCopy, 0x01, 0x08, 0x10, 0x00, 0x07},
+             Case{"plane, AND", kMaskedCopy, 0x0F, 0x08, 0x08, 0x03, 0x00},
+             Case{"read mode 0", kMaskedCopy, 0x0F, 0x00, 0x00, 0x00, 0x0F},
+             Case{"rotated", kMaskedCopy, 0x0F, 0x08, 0x13, 0x00, 0x00},
+         }) {
+        SCOPED_TRACE(c.name);
+        Run slow = run(c, true), fast = run(c, false);
         EXPECT_GE(slow.ticks.size(), 3u);
         EXPECT_EQ(fast.ticks, slow.ticks);
         EXPECT_EQ(fast.end, slow.end);
+        EXPECT_EQ(fast.ports, slow.ports);
         EXPECT_EQ(fast.latches, slow.latches);
+        EXPECT_EQ(fast.gc, slow.gc);
         EXPECT_TRUE(fast.planes == slow.planes);
     }
 }
