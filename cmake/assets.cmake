@@ -27,8 +27,23 @@ zandork_asset(blocks.spr sprite-compile assets/blocks.sprites.txt)
 zandork_asset(kravn.fnt font-compile assets/font.txt)
 
 
+# Missions: compiled, then checked against the blocks bank; a map with a fault the game
+# cannot cope with fails the build and leaves no mapl file behind.
 foreach(n RANGE 1 10)
-  zandork_asset(mapl${n} mission-compile assets/missions/mission${n}.txt)
+  set(src ${CMAKE_SOURCE_DIR}/assets/missions/mission${n}.txt)
+  set(out ${ZANDORK_DATA_DIR}/mapl${n})
+  if(EXISTS ${src})
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DATA_DIR}
+      COMMAND zandork-data mission-compile ${src} ${out}
+      COMMAND sh -c "\"$1\" check \"$2\" \"$3\" || { rm -f \"$2\"; exit 1; }" check
+              $<TARGET_FILE:zandork-data> ${out} ${ZANDORK_DATA_DIR}/blocks.spr
+      DEPENDS zandork-data ${src} ${ZANDORK_DATA_DIR}/blocks.spr
+      COMMENT "Building and checking mapl${n}"
+      VERBATIM)
+    list(APPEND ASSET_OUTPUTS ${out})
+  endif()
 endforeach()
 
 # Pictures: 16-colour ILBM files, and the packed 256-colour title of the VGA path.
@@ -96,7 +111,19 @@ set(demo_inputs)
 foreach(f blocks.spr ships.spr kravn.fnt intro.pak intro.dac back.lbm mapl1)
   list(APPEND demo_inputs ${ZANDORK_DATA_DIR}/${f})
 endforeach()
-if(EXISTS ${CMAKE_SOURCE_DIR}/assets/demo.keys)
+# The autopilot's demo, when there is one, takes the place of the key script's: see
+# scripts/make-recordings.sh.
+set(ZANDORK_DEMO_RECORDING ${CMAKE_SOURCE_DIR}/assets/recordings/demo.rec)
+if(EXISTS ${ZANDORK_DEMO_RECORDING})
+  add_custom_command(
+    OUTPUT ${ZANDORK_DATA_DIR}/demo
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DATA_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZANDORK_DEMO_RECORDING} ${ZANDORK_DATA_DIR}/demo
+    DEPENDS ${ZANDORK_DEMO_RECORDING}
+    COMMENT "Building demo"
+    VERBATIM)
+  list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/demo)
+elseif(EXISTS ${CMAKE_SOURCE_DIR}/assets/demo.keys)
   zandork_bytes_command(demo_cfg_command ${ZANDORK_DEMO_WORK}/cfg 1 1 0)
   add_custom_command(
     OUTPUT ${ZANDORK_DATA_DIR}/demo

@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-// The tool is a program, not a library: its source reader is compiled in here.
-#include "tools/font_source.cpp"
+#include "tools/font_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk::tools;

@@ -236,6 +236,12 @@ const char* headlessUsage() {
            "                      cells that play has changed\n"
            "  --demo-out FILE     the ControlByte of every frame of the first mission\n"
            "                      played, in the format of the \"demo\" file\n"
+           "  --mission N         a game of mission N alone, no credits (\"cfg\" is not read)\n"
+           "  --replay FILE       with --mission: press a key at the title, then give frame\n"
+           "                      k of play byte k of FILE; the run ends with the mission:\n"
+           "                      exit 0 and a last trace line {\"replay\":\"won\",...} when\n"
+           "                      it is won, exit 4 and \"lost\" (or \"unfinished\" when the\n"
+           "                      recording runs out first) otherwise\n"
            "  --wav FILE          the speaker, as a 44100 Hz WAV\n"
            "  --data DIR          where the game's files are (default: current directory)\n"
            "  --ega               model an EGA instead of a VGA\n"
@@ -330,8 +336,8 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             continue;
         }
         static constexpr std::string_view kWithValue[] = {
-            "--input",        "--flips",    "--shot", "--shot-at", "--trace",
-            "--trace-detail", "--demo-out", "--wav",  "--data",    "--fps"};
+            "--input",    "--flips", "--shot", "--shot-at", "--trace",   "--trace-detail",
+            "--demo-out", "--wav",   "--data", "--fps",     "--mission", "--replay"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
             return fail("unknown option " + arg);
         }
@@ -357,6 +363,13 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             }
         } else if (arg == "--demo-out") {
             options.demoOutPath = value;
+        } else if (arg == "--mission") {
+            if (!isDigits(value) || !parseNumber(value, options.startMission) ||
+                options.startMission < 1 || options.startMission > 10) {
+                return fail("--mission wants a mission 1 to 10, not \"" + value + "\"");
+            }
+        } else if (arg == "--replay") {
+            options.replayPath = value;
         } else if (arg == "--wav") {
             options.wavPath = value;
         } else if (arg == "--data") {
@@ -384,6 +397,10 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             (arg == "--shot" ? options.shots : options.timedShots).push_back(shot);
         }
     }
+    if (!options.replayPath.empty() && options.startMission == 0)
+        return fail("--replay needs --mission: a recording belongs to one mission");
+    if (!options.replayPath.empty() && !options.inputPath.empty())
+        return fail("--replay and --input both give the keys; use one");
     if (!options.inputPath.empty())
         return applyScriptHeader(options.inputPath, fpsGiven, egaGiven, options, error);
     return true;
@@ -458,6 +475,18 @@ HeadlessHost::HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> scr
 }
 
 bool HeadlessHost::open(std::string* error) {
+    if (!options_.replayPath.empty()) {
+        std::ifstream in(options_.replayPath, std::ios::binary);
+        if (!in) {
+            if (error) *error = options_.replayPath + ": cannot open the recording";
+            return false;
+        }
+        replay_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (replay_.empty()) {
+            if (error) *error = options_.replayPath + ": the recording is empty";
+            return false;
+        }
+    }
     if (options_.tracePath.empty()) return true;
     trace_.open(options_.tracePath, std::ios::binary | std::ios::trunc);
     if (!trace_) {
@@ -500,19 +529,56 @@ void HeadlessHost::attachGame(Game* game) {
     if (game_) game_->observer = this;
 }
 
+void HeadlessHost::prepare(Machine& machine) const {
+    if (options_.startMission == 0) return;
+    const auto m = static_cast<uint8_t>(options_.startMission);
+    machine.dos.provideFile("cfg", {m, m, 0});
+}
+
+void HeadlessHost::endReplay(const Game& game, bool won, const std::string& why) {
+    const Counters& c = game.counters;
+    std::string line = "{\"replay\":";
+    line += won ? "\"won\"" : why.empty() ? "\"lost\"" : "\"unfinished\"";
+    line += ",\"mission\":" + std::to_string(c.mission);
+    line += ",\"frames\":" + std::to_string(replayFrame_);
+    line += ",\"timePoints\":" + std::to_string(c.timePoints);
+    line += ",\"ships\":" + std::to_string(c.ships);
+    line += ",\"targetsLeft\":" + std::to_string(c.targetsLeft) + "}\n";
+    if (trace_.is_open()) trace_ << line;
+    std::cout << line;
+    throw HeadlessStop{won ? 0 : 4, why};
+}
+
 void HeadlessHost::onMissionStart(const Game&) {
+    if (!replay_.empty() && game_) {
+        replayFrame_ = 0;
+        game_->keyboard.controlByte = replay_[0];
+    }
     if (demoState_ == DemoState::Waiting && !options_.demoOutPath.empty())
         demoState_ = DemoState::Recording;
 }
 
-void HeadlessHost::onPlayFrame(const Game&, uint8_t control) {
+void HeadlessHost::onPlayFrame(const Game& game, uint8_t control) {
+    if (!replay_.empty() && game_) {
+        // The player has read this frame's byte: the next frame's goes in now. The
+        // recording holds no Pause or Quit, so the rest of this frame reads it alike.
+        if (++replayFrame_ < replay_.size()) {
+            game_->keyboard.controlByte = replay_[replayFrame_];
+        } else if (replayFrame_ > replay_.size()) {
+            endReplay(game, false,
+                      options_.replayPath + ": the recording ended with " +
+                          std::to_string(game.counters.targetsLeft) + " targets left");
+        }
+    }
     if (demoState_ != DemoState::Recording) return;
     // The demo feeds the byte it reads in one frame to the player in the next, and its
     // first frame acts on no byte at all: so the first frame's control is not kept.
     if (++demoFrames_ > 1) demo_.push_back(control);
 }
 
-void HeadlessHost::onMissionEnd(const Game&) {
+void HeadlessHost::onMissionEnd(const Game& game) {
+    if (!replay_.empty())
+        endReplay(game, game.counters.targetsLeft == 0 && game.counters.ships > 0, "");
     if (demoState_ == DemoState::Recording) demoState_ = DemoState::Done;
 }
 
@@ -532,6 +598,9 @@ bool HeadlessHost::writeDemo(std::string* error) {
 }
 
 void HeadlessHost::poll(Machine& machine) {
+    // A replay starts its game at once: a key is held while the title waits.
+    if (!replay_.empty() && game_ && game_->screen == "title")
+        game_->keyboard.controlByte = kControlFire;
     // A signal ends the game the regular way, once, from whatever screen it is on.
     if (endSignalled && game_ && !game_->ending) {
         endSignalled = 0;

@@ -64,6 +64,8 @@ struct HeadlessOptions {
     std::string inputPath;
     TraceDetail traceDetail = TraceDetail::Summary;
     std::string demoOutPath;  // the first mission played, one ControlByte a frame
+    int startMission = 0;     // 1..10: a game of that mission alone ("cfg" in memory)
+    std::string replayPath;   // a mission recording: frame k of play reads byte k
     int maxFlips = -1;        // no limit
     std::vector<ScreenshotRequest> shots;
     // By emulated time: the screen as shown at the first refresh from then on (flip is
@@ -105,8 +107,11 @@ class HeadlessHost final : public Host, public GameObserver {
   public:
     HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> script);
 
-    // Opens the trace; false with error set when it cannot be created.
+    // Opens the trace and reads the recording to replay; false with error set when one
+    // cannot be opened.
     bool open(std::string* error);
+    // What the machine must hold before the game starts: the set-up of --mission.
+    void prepare(Machine& machine) const;
     // The game, while it exists; traces read its state, and the host watches its frames
     // of play for --demo-out.
     void attachGame(Game* game);
@@ -134,6 +139,7 @@ class HeadlessHost final : public Host, public GameObserver {
     void takeScreenshots(Machine& machine);
     void appendDetail(std::string& line) const;
     bool writeDemo(std::string* error);
+    void endReplay(const Game& game, bool won, const std::string& why);
 
     HeadlessOptions options_;
     std::vector<ScriptEvent> script_;
@@ -155,6 +161,10 @@ class HeadlessHost final : public Host, public GameObserver {
     DemoState demoState_ = DemoState::Waiting;
     std::vector<uint8_t> demo_;
     int demoFrames_ = 0;
+
+    // --replay: the recording, and the frame of play it has reached.
+    std::vector<uint8_t> replay_;
+    size_t replayFrame_ = 0;
 };
 
 }  // namespace zk

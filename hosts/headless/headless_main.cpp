@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         std::cerr << error << "\n";
         return 1;
     }
+    host.prepare(machine);
     machine.attachHost(&host);
     zk::installEndSignals();
 

@@ -1,0 +1,50 @@
+#pragma once
+// The autopilot's search: from the state it has reached, it tries every course (the
+// eight directions, each held for a few frames, and its own steering) in a short future
+// played out on the real game, keeps the course whose future is best, plays a few
+// frames of it and looks again. Futures are tried on several threads; the choice never
+// depends on which thread finished first, so a search always gives the same recording.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/autopilot/mission_runner.h"
+
+namespace zk::autopilot {
+
+struct SearchOptions {
+    int threads = 0;        // 0: one per core
+    int horizon = 60;       // frames of steering played after each tried course
+    int commitFrames = 4;   // frames played before the next look
+    int maxFrames = 30000;  // a mission not won by then counts as lost
+    int demoFrames = 2100;  // the length of a demo (FrameKind::Demo)
+    std::vector<int> holdLengths = {4, 10, 20};
+};
+
+struct SearchResult {
+    bool won = false;
+    std::vector<uint8_t> controls;  // the ControlByte of every frame played
+    int frames = 0;
+    uint16_t timePoints = 0;
+    int shipsLost = 0;
+    int targets = 0;  // ground targets of the map, counted as the game counts them
+    int targetsWrecked = 0;
+    int enemiesReleased = 0;  // flying enemies that came out of the map
+    int enemiesShotDown = 0;
+    int pickupsTaken = 0;
+    int firstShipLostFrame = -1;
+    uint64_t framesSearched = 0;
+    double seconds = 0;
+};
+
+// Plays mission `mission` of the data in dataDir. For FrameKind::Demo the mission is 1
+// and the run lasts options.demoFrames frames. `progress` (may be empty) hears a line
+// now and then.
+SearchResult searchMission(const std::filesystem::path& dataDir, uint8_t mission, FrameKind kind,
+                           const SearchOptions& options,
+                           const std::function<void(const std::string&)>& progress = {});
+
+}  // namespace zk::autopilot

@@ -1,0 +1,49 @@
+#pragma once
+// How the autopilot sizes up a moment of play: which target to go for, which way to
+// fly to hit it, and what a frame brought (damage done, ships lost, enemies down).
+
+#include <cstdint>
+
+namespace zk {
+struct Game;
+}
+
+namespace zk::autopilot {
+
+// The eight courses, as ControlBytes with Fire held: Fire is never worth letting go.
+inline constexpr uint8_t kCourses[8] = {0x11, 0x12, 0x14, 0x18, 0x15, 0x19, 0x1A, 0x16};
+
+// The course that takes the ship towards its nearest standing target and lines it up
+// for a shot: straight at it when level with it or in its column, slanting in
+// otherwise. Up when there is no target left.
+uint8_t steer(const Game& game);
+
+// Pixels between the ship and a place from which it can hit the nearest standing
+// target; 0 when none stands.
+int distanceToTarget(const Game& game);
+// Pixels to the nearest pickup in the air; -1 when there is none.
+int distanceToPickup(const Game& game);
+
+// What a frame can be judged by, read before and after it.
+struct Glance {
+    int hitPointsLeft = 0;  // of every standing target, counted once per building
+    int targetsLeft = 0;
+    int ships = 0;  // credits counted as the ships they bring
+    uint16_t enemiesActive = 0;
+    uint8_t pickupsActive = 0;
+    int16_t pickupX[6] = {};
+    int16_t pickupY[6] = {};
+};
+Glance glance(const Game& game);
+
+struct FrameEvents {
+    int damage = 0;
+    int wrecked = 0;
+    int shipsLost = 0;
+    int enemiesReleased = 0;
+    int enemiesShotDown = 0;
+    int pickupsTaken = 0;
+};
+FrameEvents between(const Glance& before, const Glance& after, const Game& now);
+
+}  // namespace zk::autopilot
