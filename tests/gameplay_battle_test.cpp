@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "golden_support.h"
 #include "hosts/audio/speaker_renderer.h"
 #include "mission_fixture.h"
+#include "whole_game_support.h"
 
 namespace zk {
 namespace {
@@ -203,6 +208,107 @@ TEST(Battle, AThousandFramesSeenAndHeard) {
             if (held * hz < 3'000'000'000) continue;  // fewer than three periods
             EXPECT_NEAR(heard(log[i].timeNs + 500'000, log[i + 1].timeNs), hz, hz * 0.04)
                 << "at " << seconds(log[i].timeNs) << " s";
+            ++measured;
+        }
+    }
+    EXPECT_GE(measured, 3);
+}
+
+// The speaker changes of one trace line: [[ms, Hz or 0], ...].
+std::vector<std::pair<double, double>> speakerChanges(const std::string& line) {
+    std::vector<std::pair<double, double>> out;
+    size_t at = line.find("\"speaker\":[");
+    if (at == std::string::npos) return out;
+    at += 11;
+    while (at < line.size() && line[at] == '[') {
+        char* end = nullptr;
+        const double ms = std::strtod(line.c_str() + at + 1, &end);
+        const double hz = std::strtod(end + 1, &end);
+        out.emplace_back(ms, hz);
+        at = static_cast<size_t>(end - line.c_str()) + 1;  // past ']'
+        if (at < line.size() && line[at] == ',') ++at;
+    }
+    return out;
+}
+
+// The same battle through the headless runner, replayed as a player's recording is:
+// the whole game around it (title, banner, the frame loop with its messages and
+// counters), the game's own blocks and ships, one ControlByte a frame.
+TEST(Battle, ThroughTheHeadlessRunner) {
+    const std::filesystem::path dir = test::freshDirectory();
+    for (const auto& f : std::filesystem::directory_iterator(test::builtDataDirectory()))
+        if (f.path().filename() != "best")
+            std::filesystem::copy_file(f.path(), dir / f.path().filename());
+    test::writeFile(dir / "mapl1", battleMission().serialise());
+    std::vector<uint8_t> recording;
+    for (int frame = 1; frame <= 1000; ++frame) recording.push_back(control(frame));
+    test::writeFile(dir / "battle.rec", recording);
+    auto path = [&](const char* name) { return test::shellQuote((dir / name).string()); };
+    // Pictures to look at: debris and pickups, a crossfire, a pickup under the ship and
+    // the moment it is taken.
+    const test::CommandResult run = test::runCommand(
+        test::shellQuote(ZANDORK_HEADLESS) + " --fps 0 --data " + test::shellQuote(dir.string()) +
+        " --mission 1 --replay " + path("battle.rec") + " --trace " + path("trace.jsonl") +
+        " --wav " + path("battle.wav") + " --shot 96:" + path("debris.png") +
+        " --shot 396:" + path("crossfire.png") + " --shot 881:" + path("pickup.png") +
+        " --shot 882:" + path("taken.png"));
+    // The recording ends before the last targets fall.
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_NE(run.output.find("\"replay\":\"unfinished\""), std::string::npos) << run.output;
+
+    std::ifstream in(dir / "trace.jsonl");
+    int mostEnemies = 0, mostShots = 0, mostExplosions = 0, pickupsSeen = 0, firstShips = -1;
+    int lastShips = -1, takenAt = -1;
+    std::vector<std::pair<double, double>> speaker;
+    for (std::string text; std::getline(in, text);) {
+        const test::TraceLine line{text};
+        if (line.screen() != "play") continue;
+        mostEnemies = std::max<int>(mostEnemies, static_cast<int>(line.num("enemies")));
+        mostShots = std::max<int>(mostShots, static_cast<int>(line.num("enemyShots")));
+        mostExplosions = std::max<int>(mostExplosions, static_cast<int>(line.num("explosions")));
+        pickupsSeen = std::max<int>(pickupsSeen, static_cast<int>(line.num("pickups")));
+        if (firstShips < 0) firstShips = static_cast<int>(line.num("ships"));
+        lastShips = static_cast<int>(line.num("ships"));
+        if (takenAt < 0 && text.find("YOU STAND INVISIBLE") != std::string::npos)
+            takenAt = static_cast<int>(line.num("flip"));
+        for (const auto& change : speakerChanges(text)) speaker.push_back(change);
+    }
+    EXPECT_GE(mostEnemies, 3);
+    EXPECT_GE(mostShots, 10);
+    EXPECT_GE(mostExplosions, 6);
+    EXPECT_GE(pickupsSeen, 2);
+    EXPECT_EQ(takenAt, 882);
+    EXPECT_EQ(firstShips, 20);
+    EXPECT_LT(lastShips, firstShips);
+
+    // The invisibility sweep and the explosions' tones, from the WAV's samples.
+    int rate = 0;
+    const std::vector<int16_t> samples = test::readWavSamples(dir / "battle.wav", rate);
+    ASSERT_EQ(rate, 44100);
+    auto heard = [&](double fromMs, double toMs) {
+        return test::pitchOf(samples, rate, fromMs / 1000, toMs / 1000);
+    };
+    size_t sweepStart = speaker.size(), sweepEnd = 0;
+    for (size_t i = 0; i < speaker.size(); ++i) {
+        if (sweepStart == speaker.size() && std::abs(speaker[i].second - 200) < 0.5) sweepStart = i;
+        if (std::abs(speaker[i].second - 1500) < 1.0) sweepEnd = i;
+    }
+    ASSERT_LT(sweepStart, sweepEnd);
+    const double start = speaker[sweepStart].first, length = speaker[sweepEnd].first - start;
+    for (double part : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(part);
+        const double expected = 200 + part * 1300;
+        EXPECT_NEAR(heard(start + (part - 0.1) * length, start + (part + 0.1) * length), expected,
+                    expected * 0.06);
+    }
+    int measured = 0;
+    for (size_t i = 0; i + 1 < speaker.size(); ++i) {
+        for (double hz : {270.0, 240.0}) {
+            if (std::abs(speaker[i].second - hz) > 0.5) continue;
+            const double held = speaker[i + 1].first - speaker[i].first;
+            if (held * hz < 3000) continue;  // fewer than three periods
+            EXPECT_NEAR(heard(speaker[i].first + 0.5, speaker[i + 1].first), hz, hz * 0.04)
+                << "at " << speaker[i].first << " ms";
             ++measured;
         }
     }

@@ -81,7 +81,8 @@ void SpeakerRenderer::renderUntil(int64_t untilNs, std::vector<int16_t>& out) {
     const int64_t target =
         (until / kNsPerSecond) * sampleRate_ + (until % kNsPerSecond) * sampleRate_ / kNsPerSecond;
     if (target <= position_) return;
-    out.reserve(out.size() + static_cast<size_t>(target - position_));
+    // No reserve for just these samples: called every few milliseconds, an exact
+    // reserve would copy the whole buffer each time instead of growing it geometrically.
     constexpr double kNever = std::numeric_limits<double>::infinity();
 
     while (position_ < target) {
