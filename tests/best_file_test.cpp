@@ -166,6 +166,11 @@ struct SignalCase {
     bool demo;
 };
 
+// Failure output names the case, not its bytes.
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EndSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndSignal, EndsTheGameTheRegularWay) {

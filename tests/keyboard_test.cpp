@@ -15,6 +15,11 @@ struct KeyCase {
     uint8_t expected;
 };
 
+// Failure output names the case, not its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeyboardHandler : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyboardHandler, DecodesMakeAndBreakCodes) {
