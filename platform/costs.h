@@ -43,7 +43,7 @@ inline constexpr int64_t kPitHz = 1'193'182;
 // How often a host is asked for input and may present audio.
 inline constexpr int64_t kHostPollNs = 2'000'000;
 
-// Default pace of play: a page shown for two refreshes of the 70 Hz display.
-inline constexpr int64_t kDefaultFlipIntervalNs = 1'000'000'000 / 35;
+// The default pace of play is no time but a count: every page shown for two refreshes
+// of the 70 Hz display (a time of 1/35 s would drift from them; see hosts/common/pacing).
 
 }  // namespace zk::costs

@@ -73,7 +73,7 @@ void Machine::serviceEvents() {
                 irq0Pending_ = true;
                 nextTick_ += pit.tickPeriodNs();
             } else if (next == nextRefresh_) {
-                vga.latchStartAddress();
+                latchAtRetrace();
                 nextRefresh_ += vga.refreshPeriodNs();
                 if (host_) host_->onRefresh(*this);
             } else {
@@ -206,11 +206,35 @@ void Machine::biosKeyboardHandler() {
     endOfInterrupt(0x20);
 }
 
+void Machine::latchAtRetrace() {
+    // A paced page waits for its own retrace: the one before still shows the last page,
+    // for the whole number of refreshes the pace gives it.
+    if (flipWaiting_ && nextRefresh_ < flipRetrace_) return;
+    if (flipWaiting_) {
+        flipWaiting_ = false;
+        shownRetrace_ = nextRefresh_;
+    }
+    vga.latchStartAddress();
+    flipsLatched_ = flipsWritten_;
+}
+
 void Machine::onStartAddressWritten(uint16_t start) {
-    // Frame pacing for modern machines: a page stays up at least the configured time.
-    // The flip is written with interrupts off; the wait happens once they are back on,
-    // so the timer keeps its rate whatever the pace.
-    if (config_.flipIntervalNs > 0) {
+    ++flipsWritten_;
+    // Frame pacing for modern machines. The flip is written with interrupts off; the wait
+    // happens once they are back on, so the timer keeps its rate whatever the pace.
+    if (config_.refreshesPerFlip > 0) {
+        // Shown at the retrace a whole number of refreshes after the last page's, or at
+        // the next one when the program comes late: counted on the retraces themselves,
+        // so the pace never drifts from the display.
+        const int64_t due = shownRetrace_ >= 0
+                                ? shownRetrace_ + config_.refreshesPerFlip * vga.refreshPeriodNs()
+                                : nextRefresh_;
+        flipRetrace_ = std::max(due, nextRefresh_);
+        flipWaiting_ = true;
+        paceUntil_ = flipRetrace_;
+        pacePending_ = true;
+        if (interruptFlag_) pace();
+    } else if (config_.flipIntervalNs > 0) {
         paceUntil_ = lastFlip_ >= 0 ? lastFlip_ + config_.flipIntervalNs : clock.now();
         pacePending_ = true;
         if (interruptFlag_) pace();
@@ -220,9 +244,16 @@ void Machine::onStartAddressWritten(uint16_t start) {
 
 void Machine::pace() {
     pacePending_ = false;
-    // Wait in steps so ticks and polls fall where they belong.
-    while (clock.now() < paceUntil_) spend(std::min(paceUntil_ - clock.now(), costs::kHostPollNs));
-    lastFlip_ = clock.now();
+    // Wait in steps so ticks and polls fall where they belong. A page paced by refreshes
+    // is waited for until its retrace has shown it: the program then draws on the page
+    // that has just gone out of sight, never on the one being shown.
+    const bool early = clock.now() < paceUntil_;
+    while (clock.now() < paceUntil_ || flipWaiting_)
+        spend(std::max<int64_t>(1, std::min(paceUntil_ - clock.now(), costs::kHostPollNs)));
+    // A pace by time counts from when the flip was due, not from when an interrupt
+    // handler that ran over that moment let the wait end: no drift from a display
+    // running at the same pace.
+    lastFlip_ = early ? paceUntil_ : clock.now();
 }
 
 }  // namespace zk

@@ -23,6 +23,9 @@ struct MachineConfig {
     std::filesystem::path directory = ".";
     // Shortest time between two page flips; 0 lets the program run unpaced.
     int64_t flipIntervalNs = 0;
+    // Above 0, the modelled display paces the program instead: every page is shown for
+    // this many of its refreshes, counted from the retrace that first shows it.
+    int refreshesPerFlip = 0;
 };
 
 class Machine final : private Clock::Owner {
@@ -42,7 +45,19 @@ class Machine final : private Clock::Owner {
     void delayMs(uint32_t ms);  // the busy wait of the runtime library
     void attachHost(Host* host) { host_ = host; }
     Host* host() const { return host_; }
-    void setFlipInterval(int64_t ns) { config_.flipIntervalNs = ns; }
+    // Paces flips by time (0: unpaced); ends a pace by refreshes.
+    void setFlipInterval(int64_t ns) {
+        config_.flipIntervalNs = ns;
+        config_.refreshesPerFlip = 0;
+    }
+    // Paces flips by the modelled display: each page shown for n refreshes (0: by time).
+    void setRefreshesPerFlip(int n) { config_.refreshesPerFlip = n; }
+    int refreshesPerFlip() const { return config_.refreshesPerFlip; }
+    int64_t flipIntervalNs() const { return config_.flipIntervalNs; }
+    // Page flips written so far, and how many of them the display had taken at its last
+    // retrace (a flip overwritten before a retrace is never shown).
+    uint64_t flipsWritten() const { return flipsWritten_; }
+    uint64_t flipsLatched() const { return flipsLatched_; }
 
     // --- interrupts -------------------------------------------------------------
     void disableInterrupts();  // CLI
@@ -84,6 +99,7 @@ class Machine final : private Clock::Owner {
     void biosKeyboardHandler();
     void onStartAddressWritten(uint16_t start);
     void pace();
+    void latchAtRetrace();
 
     MachineConfig config_;
     Host* host_ = nullptr;
@@ -92,6 +108,13 @@ class Machine final : private Clock::Owner {
     int64_t nextPoll_ = 0;
     int64_t lastFlip_ = -1;
     int64_t paceUntil_ = 0;
+    // Pacing by refreshes: the retrace that showed the last paced page, and the one the
+    // page waiting to be shown belongs to.
+    int64_t shownRetrace_ = -1;
+    int64_t flipRetrace_ = 0;
+    bool flipWaiting_ = false;
+    uint64_t flipsWritten_ = 0;
+    uint64_t flipsLatched_ = 0;
     bool pacePending_ = false;
     bool interruptFlag_ = true;
     bool inHandler_ = false;

@@ -10,7 +10,12 @@ void Pit::writeControl(uint8_t value) {
     int channel = value >> 6;
     if (channel > 2) return;  // read-back command: not used by the game
     lowNext_[channel] = true;
-    if (channel == 2) mode2_ = (value >> 1) & 7;
+    if (channel == 2) {
+        mode2_ = (value >> 1) & 7;
+        // A control word sets the output high and stops the channel until a count comes.
+        waiting2_ = true;
+        recordSpeaker(SpeakerLoad::Held);
+    }
 }
 
 void Pit::writeData(int channel, uint8_t value) {
@@ -30,7 +35,9 @@ void Pit::writeData(int channel, uint8_t value) {
         if (onChannel0Loaded) onChannel0Loaded();
     } else if (channel == 2) {
         divisor2_ = count;
-        recordSpeaker();
+        const bool fresh = waiting2_;
+        waiting2_ = false;
+        recordSpeaker(fresh ? SpeakerLoad::Restart : SpeakerLoad::NextHalfCycle);
     }
 }
 
@@ -43,8 +50,11 @@ uint8_t Pit::readPort61() {
 void Pit::writePort61(uint8_t value) {
     time_.notePortAccess();
     time_.spend(costs::kPortNs);
+    const bool wasOn = speakerOn();
     port61_ = value;
-    recordSpeaker();
+    // The speaker coming on opens the gate, whose rising edge restarts the count (the
+    // game always switches both bits together), unless the channel waits for a count.
+    if (speakerOn() != wasOn) recordSpeaker(waiting2_ ? SpeakerLoad::Held : SpeakerLoad::Restart);
 }
 
 int64_t Pit::tickPeriodNs() const {
@@ -55,9 +65,14 @@ double Pit::speakerFrequency() const {
     return static_cast<double>(costs::kPitHz) / static_cast<double>(divisor2_);
 }
 
-void Pit::recordSpeaker() {
-    SpeakerEvent e{time_.now(), divisor2_, speakerOn()};
-    if (e.on == last_.on && (!e.on || e.divisor == last_.divisor)) return;
+void Pit::recordSpeaker(SpeakerLoad load) {
+    SpeakerEvent e{time_.now(), divisor2_, speakerOn(), load};
+    // While silent, nothing is heard; while sounding, a count the channel restarts with
+    // or a stop matters even when the count is the same.
+    const bool changes =
+        e.on != last_.on ||
+        (e.on && (e.divisor != last_.divisor || load != SpeakerLoad::NextHalfCycle));
+    if (!changes) return;
     last_ = e;
     log_.push_back(e);
 }

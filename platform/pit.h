@@ -11,10 +11,21 @@
 
 namespace zk {
 
+// How channel 2 takes up a change, in its square-wave mode.
+enum class SpeakerLoad : uint8_t {
+    // A count written while it counts: the current half-cycle runs out at the old count.
+    NextHalfCycle,
+    // A count after a control word, or the gate opening: a fresh cycle starts, output high.
+    Restart,
+    // A control word: the output stays high and the counter stands until its count comes.
+    Held,
+};
+
 struct SpeakerEvent {
     int64_t timeNs = 0;
     uint32_t divisor = 65536;  // channel 2 count; 0 written means 65536
     bool on = false;           // gate and speaker data both enabled
+    SpeakerLoad load = SpeakerLoad::Restart;
 };
 
 class Pit {
@@ -41,12 +52,13 @@ class Pit {
     std::function<void()> onChannel0Loaded;
 
   private:
-    void recordSpeaker();
+    void recordSpeaker(SpeakerLoad load);
 
     Clock& time_;
     uint32_t divisor0_ = 65536;
     uint32_t divisor2_ = 65536;
     uint8_t mode2_ = 0;
+    bool waiting2_ = false;  // channel 2 has had a control word and waits for its count
     bool lowNext_[3] = {true, true, true};
     uint8_t lowByte_[3] = {0, 0, 0};
     uint8_t port61_ = 0;

@@ -137,6 +137,28 @@ std::vector<int16_t> render(Machine& machine) {
     return samples;
 }
 
+// The latest moment each change of pitch is heard. A count written while the speaker
+// sounds waits for the end of the half-cycle under way: at most half a period of the
+// pitch before it, or the moment that pitch itself takes over.
+std::vector<double> heardFrom(const std::vector<std::pair<double, double>>& changes) {
+    std::vector<double> at(changes.size());
+    for (size_t i = 0; i < changes.size(); ++i) {
+        at[i] = changes[i].first;
+        if (i > 0 && changes[i].second > 0 && changes[i - 1].second > 0)
+            at[i] = std::max(changes[i].first + 0.5 / changes[i - 1].second + 1e-6, at[i - 1]);
+    }
+    return at;
+}
+
+// The speaker log as (seconds, hertz or 0) pairs.
+std::vector<std::pair<double, double>> pitches(const std::vector<SpeakerEvent>& log) {
+    std::vector<std::pair<double, double>> out;
+    for (const SpeakerEvent& e : log)
+        out.emplace_back(static_cast<double>(e.timeNs) / 1e9,
+                         e.on ? 1193182.0 / static_cast<double>(e.divisor) : 0.0);
+    return out;
+}
+
 double seconds(int64_t ns) {
     return static_cast<double>(ns) / 1e9;
 }
@@ -200,13 +222,15 @@ TEST(Battle, AThousandFramesSeenAndHeard) {
     }
     // Each explosion tone, where it is held long enough to measure.
     int measured = 0;
+    const std::vector<double> from = heardFrom(pitches(log));
     for (size_t i = 0; i + 1 < log.size(); ++i) {
         if (!log[i].on) continue;
         for (int hz : {270, 240, 210, 180, 150}) {
             if (log[i].divisor != 1193181u / static_cast<uint32_t>(hz)) continue;
-            int64_t held = log[i + 1].timeNs - log[i].timeNs;
+            auto heardAt = static_cast<int64_t>(from[i] * 1e9);
+            int64_t held = log[i + 1].timeNs - heardAt;
             if (held * hz < 3'000'000'000) continue;  // fewer than three periods
-            EXPECT_NEAR(heard(log[i].timeNs + 500'000, log[i + 1].timeNs), hz, hz * 0.04)
+            EXPECT_NEAR(heard(heardAt + 500'000, log[i + 1].timeNs), hz, hz * 0.04)
                 << "at " << seconds(log[i].timeNs) << " s";
             ++measured;
         }
@@ -302,12 +326,16 @@ TEST(Battle, ThroughTheHeadlessRunner) {
                     expected * 0.06);
     }
     int measured = 0;
+    std::vector<std::pair<double, double>> inSeconds = speaker;
+    for (auto& change : inSeconds) change.first /= 1000;
+    const std::vector<double> from = heardFrom(inSeconds);
     for (size_t i = 0; i + 1 < speaker.size(); ++i) {
         for (double hz : {270.0, 240.0}) {
             if (std::abs(speaker[i].second - hz) > 0.5) continue;
-            const double held = speaker[i + 1].first - speaker[i].first;
+            const double heardAt = from[i] * 1000;
+            const double held = speaker[i + 1].first - heardAt;
             if (held * hz < 3000) continue;  // fewer than three periods
-            EXPECT_NEAR(heard(speaker[i].first + 0.5, speaker[i + 1].first), hz, hz * 0.04)
+            EXPECT_NEAR(heard(heardAt + 0.5, speaker[i + 1].first), hz, hz * 0.04)
                 << "at " << speaker[i].first << " ms";
             ++measured;
         }

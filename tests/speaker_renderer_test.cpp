@@ -87,7 +87,8 @@ TEST(SpeakerRenderer, ANewCountKeepsThePhaseOfTheWave) {
     // A count nudged every millisecond, faster than the wave's half period: a wave that
     // restarted at each new count would never reach its next edge.
     std::vector<SpeakerEvent> events;
-    for (int ms = 0; ms < 1000; ++ms) events.push_back({ms * kMs, ms % 2 ? 2712u : 2711u, true});
+    for (int ms = 0; ms < 1000; ++ms)
+        events.push_back({ms * kMs, ms % 2 ? 2712u : 2711u, true, SpeakerLoad::NextHalfCycle});
     auto s = render(events, kSecond);
     EXPECT_NEAR(zeroCrossings(s, 0, s.size()), 880, 4);
 
@@ -95,6 +96,58 @@ TEST(SpeakerRenderer, ANewCountKeepsThePhaseOfTheWave) {
     s = render({{0, divisorFor(440), true}, {500 * kMs, divisorFor(880), true}}, kSecond);
     EXPECT_NEAR(zeroCrossings(s, 0, 22050), 440, 3);
     EXPECT_NEAR(zeroCrossings(s, 22050, 44100), 880, 3);
+}
+
+// The channel's edges as the renderer draws them, in seconds.
+std::vector<double> edgesOf(const std::vector<SpeakerEvent>& events, int64_t untilNs) {
+    SpeakerRenderer renderer;
+    std::vector<double> edges;
+    renderer.logEdges(&edges);
+    for (const auto& e : events) renderer.addEvent(e);
+    std::vector<int16_t> out;
+    renderer.renderUntil(untilNs, out);
+    return edges;
+}
+
+// Seconds of a number of timer counts.
+double counts(double n) {
+    return n / 1193182.0;
+}
+
+TEST(SpeakerRenderer, ChangesTakeEffectAsTheTimerTakesThem) {
+    constexpr int64_t kUs = 1000;
+    constexpr auto kNext = SpeakerLoad::NextHalfCycle;
+    constexpr auto kHeld = SpeakerLoad::Held;
+    struct Case {
+        const char* what;
+        std::vector<SpeakerEvent> events;
+        std::vector<double> edges;  // the first ones, in seconds
+    };
+    const Case cases[] = {
+        {"50 Hz, then 25 Hz written at 1 ms: the half-cycle under way ends at 10 ms",
+         {{0, 23864, true}, {1 * kMs, 47727, true, kNext}},
+         {counts(11932), counts(11932 + 23863), counts(11932 + 23863 + 23864)}},
+        {"divisor 70, then 9108 written 15 us later: one short half, then 3.8 ms",
+         {{0, 70, true}, {15 * kUs, 9108, true, kNext}},
+         {counts(35), counts(35 + 4554), counts(35 + 4554 + 4554)}},
+        {"the same after a control word: no edge while it waits, a fresh cycle from 15 us",
+         {{0, 70, true}, {5 * kUs, 70, true, kHeld}, {15 * kUs, 9108, true}},
+         {15e-6 + counts(4554), 15e-6 + counts(9108)}},
+        {"an odd count's high half is one count longer",
+         {{0, 2711, true}},
+         {counts(1356), counts(2711), counts(2711 + 1356), counts(2 * 2711)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> edges = edgesOf(c.events, 100 * kMs);
+        ASSERT_GE(edges.size(), c.edges.size());
+        for (size_t i = 0; i < c.edges.size(); ++i)
+            EXPECT_NEAR(edges[i], c.edges[i], 1e-9) << "edge " << i;
+    }
+    // A control word holds the output high: silence (once the cone settles) until the count.
+    auto s = render({{0, 2711, true}, {100 * kMs, 2711, true, kHeld}}, kSecond);
+    EXPECT_GT(peak(s, 0, 4410), 0);
+    EXPECT_EQ(peak(s, 4410 + 2205, s.size()), 0);
 }
 
 TEST(SpeakerRenderer, EdgesAreBandLimited) {

@@ -33,6 +33,8 @@ TEST(Settings, GoodFileSetsEverySetting) {
         "fps = 50\n"
         "adapter = EGA   ; trailing comment\n"
         "data = /games/zandork\n"
+        "pace = Display\n"
+        "pace-report = yes\n"
         "\n"
         "[Window]\n"
         "scale=2\n"
@@ -56,6 +58,8 @@ TEST(Settings, GoodFileSetsEverySetting) {
     EXPECT_EQ(s.fps, 50);
     EXPECT_TRUE(s.ega);
     EXPECT_EQ(s.data, "/games/zandork");
+    EXPECT_TRUE(s.displayLocked);
+    EXPECT_TRUE(s.paceReport);
     EXPECT_EQ(s.scale, 2);
     EXPECT_TRUE(s.fullscreen);
     EXPECT_EQ(s.scaling, Scaling::Whole);
@@ -127,10 +131,12 @@ TEST(Settings, EnvironmentWinsOverTheFileAndBadValuesKeepTheFiles) {
     auto dir = test::freshDirectory();
     std::filesystem::create_directories(dir / "zandork");
     std::ofstream(dir / "zandork/settings.ini")
-        << "[game]\nfps = 50\nadapter = ega\n[window]\nscale = 2\nscaling = stretch\n"
+        << "[game]\nfps = 50\nadapter = ega\npace = display\n[window]\nscale = 2\nscaling = "
+           "stretch\n"
            "fullscreen = yes\naspect = square\n";
     std::vector<std::string> warnings;
     const Settings s = loadSettings(envOf({{"XDG_CONFIG_HOME", dir.string()},
+                                           {"ZANDORK_PACE", "exact"},
                                            {"ZANDORK_FPS", "70"},
                                            {"ZANDORK_ADAPTER", "vga"},
                                            {"ZANDORK_SCALE", "99"},
@@ -139,6 +145,7 @@ TEST(Settings, EnvironmentWinsOverTheFileAndBadValuesKeepTheFiles) {
                                            {"ZANDORK_DATA", "/elsewhere"}}),
                                     warnings);
     EXPECT_EQ(s.fps, 70);
+    EXPECT_FALSE(s.displayLocked);
     EXPECT_FALSE(s.ega);
     EXPECT_EQ(s.scale, 2);  // 99 is refused: the file's value stays
     EXPECT_EQ(s.scaling, Scaling::Sharp);

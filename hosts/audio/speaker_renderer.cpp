@@ -99,8 +99,7 @@ void SpeakerRenderer::renderUntil(int64_t untilNs, std::vector<int16_t>& out) {
             }
             if (std::min(edgeAt, eventAt) > 1.0) break;
             if (edgeAt <= eventAt) {
-                step(edgeAt, -level_);
-                nextEdge_ += halfPeriod_;
+                edge(edgeAt);
             } else {
                 apply(pending_.front().event, eventAt);
                 pending_.pop_front();
@@ -123,27 +122,59 @@ void SpeakerRenderer::apply(const SpeakerEvent& e, double at) {
         // The cone falls back to rest; the filters let it settle without a click.
         on_ = false;
         audible_ = false;
+        nextCount_ = 0;
         step(at, 0.0);
         return;
     }
-    const double halfPeriod = static_cast<double>(e.divisor) * static_cast<double>(sampleRate_) /
-                              (2.0 * static_cast<double>(costs::kPitHz));
-    const bool carries = halfPeriod >= kShortestHalfPeriod;
-    if (on_ && audible_ && carries) {
-        // A new count while sounding: the wave goes on from the same point of its cycle.
-        const double left = (nextEdge_ - at) / halfPeriod_;
-        nextEdge_ = at + left * halfPeriod;
-    } else if (carries) {
-        // The gate opens (or the pitch comes down into range): the counter starts a
-        // fresh cycle with its output high.
+    if (e.load == SpeakerLoad::Held) {
+        // A control word: the output goes high and stays there until the count comes.
+        on_ = true;
+        audible_ = false;
+        nextCount_ = 0;
         step(at, 1.0);
-        nextEdge_ = at + halfPeriod;
-    } else {
-        step(at, 0.0);
+        return;
     }
+    if (e.load == SpeakerLoad::NextHalfCycle && on_ && audible_) {
+        // A new count while sounding: the half-cycle under way runs out at the old count,
+        // and the wave goes on from its next edge at the new one.
+        nextCount_ = e.divisor;
+        return;
+    }
+    // The gate opens, or a count follows a control word (or comes to a wave too high to
+    // follow): the counter starts a fresh cycle with its output high.
     on_ = true;
-    audible_ = carries;
-    halfPeriod_ = halfPeriod;
+    nextCount_ = 0;
+    setCount(e.divisor);
+    step(at, audible_ ? 1.0 : 0.0);
+    nextEdge_ = at + highHalf_;
+}
+
+void SpeakerRenderer::setCount(uint32_t divisor) {
+    const double samplesPerCount =
+        static_cast<double>(sampleRate_) / static_cast<double>(costs::kPitHz);
+    // Whole counts: the counter steps by two, and an odd count spends its extra count high.
+    const uint32_t highCounts = (divisor + 1) / 2;
+    const uint32_t lowCounts = divisor / 2;
+    highHalf_ = static_cast<double>(highCounts) * samplesPerCount;
+    lowHalf_ = static_cast<double>(lowCounts) * samplesPerCount;
+    audible_ = static_cast<double>(divisor) * samplesPerCount / 2.0 >= kShortestHalfPeriod;
+}
+
+void SpeakerRenderer::edge(double at) {
+    if (edgeLog_)
+        edgeLog_->push_back((static_cast<double>(position_) + at) /
+                            static_cast<double>(sampleRate_));
+    step(at, -level_);
+    // The end of a half-cycle is where a count written meanwhile takes over.
+    if (nextCount_ != 0) {
+        setCount(nextCount_);
+        nextCount_ = 0;
+        if (!audible_) {
+            step(at, 0.0);
+            return;
+        }
+    }
+    nextEdge_ += level_ > 0 ? highHalf_ : lowHalf_;
 }
 
 void SpeakerRenderer::step(double at, double newLevel) {

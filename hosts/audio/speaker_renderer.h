@@ -27,6 +27,9 @@ class SpeakerRenderer {
     int sampleRate() const { return sampleRate_; }
     // Samples rendered so far.
     int64_t position() const { return position_; }
+    // Appends the time in seconds of every edge of the ideal square wave rendered from now
+    // on (the channel's output as the timer drives it), for tests; nullptr stops.
+    void logEdges(std::vector<double>* out) { edgeLog_ = out; }
 
   private:
     struct Pending {
@@ -36,6 +39,8 @@ class SpeakerRenderer {
     };
 
     void apply(const SpeakerEvent& e, double at);
+    void setCount(uint32_t divisor);
+    void edge(double at);
     void step(double at, double newLevel);
     double filter(double x);
 
@@ -45,9 +50,12 @@ class SpeakerRenderer {
 
     // The square wave, with times in samples counted from position_.
     bool on_ = false;
-    bool audible_ = false;           // on, and low enough for the band limit to carry
-    double halfPeriod_ = 0;          // samples
-    double nextEdge_ = 0;            // time of the next edge while audible
+    bool audible_ = false;  // on, counting, and low enough for the band limit to carry
+    double highHalf_ = 0;   // samples: an odd count's high half is one count longer
+    double lowHalf_ = 0;
+    uint32_t nextCount_ = 0;  // a count waiting for the end of the half-cycle; 0 none
+    double nextEdge_ = 0;     // time of the next edge while audible
+    std::vector<double>* edgeLog_ = nullptr;
     double level_ = 0;               // the ideal square's level: +1, -1, or 0 at rest
     double sampleLevel_ = 0;         // the level the current sample sees
     double correction_[2] = {0, 0};  // band-limiting residue for this sample and the next

@@ -57,6 +57,19 @@ const std::vector<Field>& fields() {
              if (n) s.fps = *n;
              return n.has_value();
          }},
+        {"game", "pace", "ZANDORK_PACE", "exact or display",
+         [](std::string_view v, Settings& s) {
+             const std::string p = lower(v);
+             if (p != "exact" && p != "display") return false;
+             s.displayLocked = p == "display";
+             return true;
+         }},
+        {"game", "pace-report", "ZANDORK_PACE_REPORT", "yes or no",
+         [](std::string_view v, Settings& s) {
+             auto b = yesNo(v);
+             if (b) s.paceReport = *b;
+             return b.has_value();
+         }},
         {"game", "adapter", "ZANDORK_ADAPTER", "vga or ega",
          [](std::string_view v, Settings& s) {
              const std::string a = lower(v);
@@ -266,6 +279,9 @@ std::string defaultSettingsText() {
         "# win over this file. A bad line is reported and skipped.\n"
         "\n[game]\n"
         "fps = 35              # ZANDORK_FPS: page flips per second, 0 as fast as it goes\n"
+        "pace = exact          # ZANDORK_PACE: exact (35 fps), or display: whole refreshes\n"
+        "                      # of the monitor nearest 35 fps, shown with vsync\n"
+        "pace-report = no      # ZANDORK_PACE_REPORT: at the end, how long pages were shown\n"
         "adapter = vga         # ZANDORK_ADAPTER: vga, or ega for the old card's look\n"
         "# data = /some/dir    # ZANDORK_DATA: where the game's files are\n"
         "\n[window]\n"

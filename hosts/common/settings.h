@@ -19,6 +19,10 @@ enum class Renderer { Auto, Gpu, Cpu };
 
 struct Settings {
     int fps = 35;  // page flips per second at most; 0 runs unpaced
+    // The pace taken from the monitor: whole refreshes per frame nearest 35 fps, shown
+    // with vsync (ignores fps). Off: the modelled display's two refreshes.
+    bool displayLocked = false;
+    bool paceReport = false;  // at the end, how long each page was shown, on standard error
     int scale = 3;
     bool fullscreen = false;
     std::string data;  // empty: found as the launcher and the installed game do
@@ -38,9 +42,9 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
 // Looks up an environment variable; nullptr when unset.
 using EnvLookup = std::function<const char*(const char*)>;
 
-// ZANDORK_FPS, ZANDORK_SCALE, ZANDORK_FULLSCREEN, ZANDORK_DATA, ZANDORK_ADAPTER,
-// ZANDORK_SCALING, ZANDORK_ASPECT, ZANDORK_RENDERER over `settings`; an unusable value
-// is reported in `warnings` and leaves the setting as the file had it.
+// ZANDORK_FPS, ZANDORK_PACE, ZANDORK_PACE_REPORT, ZANDORK_SCALE, ZANDORK_FULLSCREEN, ZANDORK_DATA,
+// ZANDORK_ADAPTER, ZANDORK_SCALING, ZANDORK_ASPECT, ZANDORK_RENDERER over `settings`; an unusable
+// value is reported in `warnings` and leaves the setting as the file had it.
 void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std::string>& warnings);
 
 // $XDG_CONFIG_HOME/zandork/settings.ini, or ~/.config/zandork/settings.ini; empty when

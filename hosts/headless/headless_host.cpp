@@ -245,7 +245,10 @@ const char* headlessUsage() {
            "  --wav FILE          the speaker, as a 44100 Hz WAV\n"
            "  --data DIR          where the game's files are (default: current directory)\n"
            "  --ega               model an EGA instead of a VGA\n"
-           "  --fps N             page flips per second at most (default 35; 0 unpaced)\n"
+           "  --pace-report       at the end, on standard error: how many pages were shown for\n"
+           "                      how many refreshes of the modelled display\n"
+           "  --fps N             page flips per second at most (default 35: each page for two\n"
+           "                      refreshes of the modelled display; 0 unpaced)\n"
            "\n"
            "SIGINT and SIGTERM end the game the regular way: \"best\" is written, exit 0.\n"
            "\n"
@@ -333,6 +336,11 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             if (inlineValue) return fail("--ega takes no value");
             options.ega = true;
             egaGiven = true;
+            continue;
+        }
+        if (arg == "--pace-report") {
+            if (inlineValue) return fail("--pace-report takes no value");
+            options.paceReport = true;
             continue;
         }
         static constexpr std::string_view kWithValue[] = {
@@ -501,7 +509,13 @@ void HeadlessHost::drainSpeaker(Machine& machine) {
     if (log.empty()) return;
     for (const SpeakerEvent& e : log) {
         if (renderer_) renderer_->addEvent(e);
-        if (trace_.is_open()) speakerSinceFlip_.push_back(e);
+        // The trace lists what is heard change: a control word or a count reloaded
+        // with the same pitch is none.
+        if (trace_.is_open() &&
+            (e.on != lastTraced_.on || (e.on && e.divisor != lastTraced_.divisor))) {
+            speakerSinceFlip_.push_back(e);
+            lastTraced_ = e;
+        }
     }
     log.clear();
 }
@@ -634,6 +648,7 @@ void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
 }
 
 void HeadlessHost::onRefresh(Machine& machine) {
+    if (options_.paceReport) paceReport_.onRefresh(machine.now(), machine.flipsLatched());
     takeScreenshots(machine);
     if (stopAfterShots_) throw HeadlessStop{0, ""};
 }
@@ -835,6 +850,7 @@ void HeadlessHost::writeTraceLine(Machine& machine) {
 
 bool HeadlessHost::finish(Machine& machine, std::string* error) {
     drainSpeaker(machine);
+    if (options_.paceReport) std::cerr << paceReport_.text(machine.vga.refreshPeriodNs());
     bool ok = true;
     auto fail = [&](const std::string& fault) {
         if (error && ok) *error = fault;

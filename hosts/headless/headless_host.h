@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/audio/speaker_renderer.h"
+#include "hosts/common/pacing.h"
 #include "platform/host.h"
 #include "platform/pit.h"
 #include "shell/game.h"
@@ -76,6 +77,7 @@ struct HeadlessOptions {
     std::string dataDirectory = ".";
     bool ega = false;
     int fps = 35;                       // 0 runs unpaced
+    bool paceReport = false;            // how long each page was shown, on standard error
     std::vector<std::string> gameArgs;  // passed to the game as its own command line
 };
 
@@ -153,6 +155,8 @@ class HeadlessHost final : public Host, public GameObserver {
 
     std::ofstream trace_;
     std::vector<SpeakerEvent> speakerSinceFlip_;
+    SpeakerEvent lastTraced_{};
+    PaceReport paceReport_;
     std::unique_ptr<SpeakerRenderer> renderer_;
     std::vector<int16_t> samples_;
 

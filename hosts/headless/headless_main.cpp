@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/pacing.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     zk::MachineConfig config;
     config.ega = options.ega;
     config.directory = options.dataDirectory;
-    config.flipIntervalNs = options.fps > 0 ? 1'000'000'000 / options.fps : 0;
+    zk::paceMachine(config, options.fps);
     zk::Machine machine(config);
     const std::vector<std::string> gameArgs = options.gameArgs;
     zk::HeadlessHost host(std::move(options), std::move(script));

@@ -83,10 +83,13 @@ Presenter::Presenter(const Settings& settings, int width, int height, Uint32 win
 }
 
 bool Presenter::tryGpu(const Settings& settings) {
-    // No vertical sync: presenting must never hold up the machine's clock.
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // No vertical sync at the exact pace: presenting must never hold up the machine's
+    // clock. Locked to the display, the pace is the monitor's, and vsync puts every
+    // frame on the screen for the same whole refreshes.
+    const Uint32 vsync = settings.displayLocked ? SDL_RENDERER_PRESENTVSYNC : 0;
+    renderer_ = SDL_CreateRenderer(window_, -1,
+                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!renderer_) return false;
     if (settings.renderer == Renderer::Auto && softwareOpenGl(renderer_)) return false;
     page_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,

@@ -139,6 +139,13 @@ SdlHost::~SdlHost() {
 // --- the picture -----------------------------------------------------------------
 
 void SdlHost::onRefresh(Machine& machine) {
+    if (options_.settings.paceReport) paceReport_.onRefresh(machine.now(), machine.flipsLatched());
+    // Locked to the display, a picture goes out once a page (vsync holds each present to
+    // the monitor's refresh), plus whatever a screen changes without flipping.
+    if (options_.settings.displayLocked && machine.flipsLatched() == presentedFlips_ &&
+        machine.flipsWritten() != 0 && !dirty_)
+        return;
+    presentedFlips_ = machine.flipsLatched();
     machine.vga.renderDisplayed(frame_.data());
     if (frame_ != shown_) {
         shown_.swap(frame_);
@@ -420,6 +427,13 @@ void SdlHost::feedAudio(Machine& machine) {
     }
     SDL_QueueAudio(audio_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof(int16_t)));
     lastSample_ = samples_.back();
+}
+
+double SdlHost::displayRefreshHz() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(presenter_->window());
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
 
 // --- real time ------------------------------------------------------------------------

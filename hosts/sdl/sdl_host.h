@@ -16,6 +16,7 @@
 #include "hosts/audio/speaker_renderer.h"
 #include "hosts/common/bindings.h"
 #include "hosts/common/key_recording.h"
+#include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/presenter.h"
@@ -52,6 +53,10 @@ class SdlHost final : public Host {
     void attachGame(Game* game) { game_ = game; }
 
     int flips() const { return clock_.flips(); }
+    // The refresh rate of the monitor the window is on; 0 when unknown.
+    double displayRefreshHz() const;
+    // How long each page was shown on the modelled display, for --pace-report.
+    const PaceReport& paceReport() const { return paceReport_; }
     const std::string& pictureDescription() const { return presenter_->description(); }
 
   private:
@@ -80,6 +85,8 @@ class SdlHost final : public Host {
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
     bool dirty_ = true;
+    PaceReport paceReport_;
+    uint64_t presentedFlips_ = 0;
     Clock::time_point lastPresent_{};
     Clock::time_point lastEvents_{};
 

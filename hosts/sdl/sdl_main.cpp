@@ -5,6 +5,9 @@
 //                       one when the game is there, else the player's copy of the
 //                       installed data in the XDG data home)
 //   ZANDORK_FPS         frames per second of play (default 35; 0 runs unpaced)
+//   ZANDORK_PACE        exact (default: 35 fps, two refreshes of the modelled display) or
+//                       display (whole refreshes of the monitor nearest 35 fps, vsync)
+//   ZANDORK_PACE_REPORT yes: at the end, how long each page was shown
 //   ZANDORK_SCALE       the window's size in multiples of 320 x 240 (default 3)
 //   ZANDORK_FULLSCREEN  1 starts in fullscreen (Alt+Enter switches at any time)
 //   ZANDORK_ADAPTER     vga, or ega for a modelled EGA
@@ -14,6 +17,7 @@
 //   ZANDORK_TRACE       a file for the headless runner's trace of this run
 //   ZANDORK_VERBOSE     1 says on standard error how the picture is drawn
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,6 +28,7 @@
 
 #include "hosts/common/data_home.h"
 #include "hosts/common/key_recording.h"
+#include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
@@ -57,7 +62,7 @@ int main(int argc, char** argv) {
     zk::MachineConfig config;
     config.ega = settings.ega;
     config.directory = data;
-    config.flipIntervalNs = settings.fps == 0 ? 0 : 1'000'000'000 / settings.fps;
+    zk::paceMachine(config, settings.fps);
     const std::vector<std::string> args(argv + 1, argv + argc);
 
     zk::KeyRecorder recorder;
@@ -92,6 +97,28 @@ int main(int argc, char** argv) {
         if (env("ZANDORK_VERBOSE"))
             std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
                          host.pictureDescription().c_str(), data.c_str());
+        // The pace in use, said at start: the modelled display's, or the monitor's.
+        const double modelledHz = 1e9 / static_cast<double>(machine.vga.refreshPeriodNs());
+        if (settings.displayLocked) {
+            const double hz = host.displayRefreshHz();
+            if (hz > 0) {
+                const int n = zk::refreshesPerFrame(hz);
+                machine.setFlipInterval(std::llround(n * 1e9 / hz));
+                std::fprintf(stderr, "zandork: pace: %s, locked to the display\n",
+                             zk::describePace(n, hz).c_str());
+            } else {
+                std::fprintf(stderr, "zandork: the display's refresh rate is unknown\n");
+            }
+        }
+        if (!settings.displayLocked || host.displayRefreshHz() <= 0) {
+            if (machine.refreshesPerFlip() > 0)
+                std::fprintf(stderr, "zandork: pace: %s of the modelled display\n",
+                             zk::describePace(machine.refreshesPerFlip(), modelledHz).c_str());
+            else if (machine.flipIntervalNs() > 0)
+                std::fprintf(stderr, "zandork: pace: %d fps\n", settings.fps);
+            else
+                std::fprintf(stderr, "zandork: pace: unpaced\n");
+        }
         machine.attachHost(&host);
         const int code = zk::runProgram(machine, args, [&tracer, &host](zk::Game& game) {
             host.attachGame(&game);
@@ -100,6 +127,8 @@ int main(int argc, char** argv) {
         host.attachGame(nullptr);
         machine.attachHost(nullptr);
         recorder.finish(host.flips(), machine.now(), code);
+        if (settings.paceReport)
+            std::fputs(host.paceReport().text(machine.vga.refreshPeriodNs()).c_str(), stderr);
         if (tracer) {
             tracer->attachGame(nullptr);
             std::string error;
