@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,15 @@ struct Rig {
 inline std::vector<uint8_t> bytesOf(const uint8_t* data, size_t size) {
     return std::vector<uint8_t>(data, data + size);
 }
+
+#ifdef ZANDORK_FUZZ_DATA
+// A file of the game's own data, as the build made it.
+inline std::vector<uint8_t> dataFile(const std::string& name) {
+    std::ifstream in(std::filesystem::path(ZANDORK_FUZZ_DATA) / name, std::ios::binary);
+    if (!in) std::abort();  // the harness needs the built data
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+#endif
 
 // A property that must hold for every input; breaking it is a finding.
 inline void require(bool holds) {

@@ -16,18 +16,27 @@ seconds=${1:?usage: fuzz/run.sh SECONDS [RUNS]}
 runs=${2:--1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-harnesses="sprite_bank_fuzz font_fuzz ilbm_fuzz intro_fuzz mission_fuzz sprite_source_fuzz font_source_fuzz"
+# Every fuzz/NAME_fuzz.cpp is a harness: a new one is built, seeded and run here with
+# no change to this script.
+harnesses=
+for source in "$root"/fuzz/*_fuzz.cpp; do harnesses="$harnesses $(basename "$source" .cpp)"; done
+# One byte, given as a number.
+byte() { printf '%b' "\\$(printf %03o "$1")"; }
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZANDORK_FUZZ=ON -DZANDORK_SDL=OFF \
     -DZANDORK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     >"$root/build-fuzz-configure.log" 2>&1 || { cat "$root/build-fuzz-configure.log"; exit 1; }
 tool=${ZANDORK_DATA:-}
 if [ -n "$tool" ]; then
+    # shellcheck disable=SC2086
     cmake --build "$build" -j"$(nproc)" --target $harnesses
 else
+    # shellcheck disable=SC2086
     cmake --build "$build" -j"$(nproc)" --target $harnesses zandork-data
     tool=$build/zandork-data
 fi
+# The game's own data, as the harnesses that play the game read it (built with them).
+data=$build/data
 
 # Seeds: every data format our fixtures compile to, and the sources themselves.
 fixtures=$root/tests/fixtures
@@ -52,9 +61,31 @@ for m in "$fixtures"/missions/*.txt; do
     # A harness input is the size of the blocks bank less one, then the mission file.
     if "$tool" mission-compile "$m" "$seeds/work/$name" 2>/dev/null; then
         { printf '\226'; cat "$seeds/work/$name"; } >"$seeds/mission_fuzz/$name"
+        cp "$seeds/work/$name" "$seeds/map_play_fuzz/$name"
     fi
 done
 rm -rf "$seeds/work"
+# The game's small files, and what plays it: the demo, the missions' recordings (the
+# first byte picks the mission), the key script of the demo.
+cp "$data/cfg" "$seeds/cfg_fuzz/cfg"
+printf '\001\012\003' >"$seeds/cfg_fuzz/all"
+printf '\003\003\000' >"$seeds/cfg_fuzz/one"
+for n in 1 2 3 4 5 6 7 8 9 10; do
+    { byte $((n * 25)); byte 1; } >>"$seeds/best_fuzz/best"
+done
+cp "$data/demo" "$seeds/demo_fuzz/demo"
+head -c 300 "$data/demo" >"$seeds/demo_fuzz/short"
+for n in 1 2 3 4 5 6 7 8 9 10; do
+    rec=$root/assets/recordings/mission$n.rec
+    [ -f "$rec" ] || continue
+    { byte $((n - 1)); cat "$rec"; } >"$seeds/recording_fuzz/mission$n"
+done
+cp "$root/assets/demo.keys" "$seeds/key_script_fuzz/"
+for n in 1 2 3 4 5 6 7 8 9 10; do cp "$data/mapl$n" "$seeds/map_play_fuzz/"; done
+# Seeds kept with the harnesses.
+for h in $harnesses; do
+    if [ -d "$root/fuzz/seeds/$h" ]; then cp "$root/fuzz/seeds/$h"/* "$seeds/$h/"; fi
+done
 
 # All harnesses at once, one process each.
 for h in $harnesses; do
@@ -63,7 +94,7 @@ for h in $harnesses; do
     # The game's machine keeps every line the game printed, so a run that reads many
     # refused files grows it on purpose: no leak, but the leak check would rescan the
     # heap after each such input.
-    case $h in font_fuzz | ilbm_fuzz | intro_fuzz | sprite_bank_fuzz) extra="$extra -detect_leaks=0" ;; esac
+    case $h in cfg_fuzz | font_fuzz | ilbm_fuzz | intro_fuzz | sprite_bank_fuzz) extra="$extra -detect_leaks=0" ;; esac
     # shellcheck disable=SC2086
     ( "$build/$h" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
         -artifact_prefix="$build/findings/$h-" $extra "$build/corpus/$h" "$seeds/$h" \

@@ -72,19 +72,16 @@ std::string parseMission(std::span<const uint8_t> bytes, MissionMap& map, uint16
         m.flightScripts[k][kFlightScriptBytes] = 0;
     }
 
+    // Every block is drawn into the background as the map is built. A link outside the
+    // map and a template number past the table are taken as they are: the game looks at
+    // most of them never (a shot template on a cell without a turret), and where it does
+    // look, it treats the link as none and skips the shot or enemy (player.cpp,
+    // spawner.cpp). The data tool's check warns about every one.
     for (int c = 1; c <= kCells; ++c) {
         if (m.cellBlock[c] != kNoBlock && m.cellBlock[c] >= blockCount)
             return cellFault(c, "block " + std::to_string(m.cellBlock[c]) +
                                     " is not in the blocks bank (" + std::to_string(blockCount) +
                                     " sprites)");
-        if (m.cellLink[c] > kCells)
-            return cellFault(c, "link " + std::to_string(m.cellLink[c]) + " is not a cell");
-        if (m.cellShotTemplate[c] >= kTemplateCount)
-            return cellFault(c, "shot template " + std::to_string(m.cellShotTemplate[c]) +
-                                    " is above " + std::to_string(kTemplateCount - 1));
-        if (m.flightScripts[c][0] >= kTemplateCount)
-            return cellFault(c, "flight script template " + std::to_string(m.flightScripts[c][0]) +
-                                    " is above " + std::to_string(kTemplateCount - 1));
     }
     map = m;
     return {};

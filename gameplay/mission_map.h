@@ -35,8 +35,10 @@ struct MissionMap {
 std::string missionFileName(uint8_t n);
 
 // Fills the map from the bytes of a mission file. Returns an empty string when the
-// file is sound, else what is wrong with it (naming the cell where there is one).
-// blockCount is the number of sprites in the blocks bank.
+// game can play the file, else what is wrong with it (naming the cell where there is
+// one): its length, or a block that the blocks bank (blockCount sprites) lacks. Links
+// outside the map and template numbers past the table are loaded as they are; the game
+// guards each where it uses it.
 std::string parseMission(std::span<const uint8_t> bytes, MissionMap& map, uint16_t blockCount);
 
 void loadMission(Game& game, uint8_t n);

@@ -46,7 +46,8 @@ bool validTemplate(int t) {
 void releaseEnemy(Game& game, int c, int16_t x, int16_t y) {
     World& w = game.world;
     const auto& script = game.map.flightScripts[c];
-    // Template numbers were checked when the mission was loaded.
+    // A template number past the table comes as the map has it; the old code read on
+    // past the table's end. Such a cell releases nothing.
     if (!validTemplate(script[0])) return;
     uint8_t k = findFreeEnemy(game);
     w.enemies.active[k] = 1;
@@ -65,6 +66,7 @@ void fireTurret(Game& game, int c, int16_t x, int16_t y) {
     World& w = game.world;
     const MissionMap& map = game.map;
     int t = map.cellShotTemplate[c];
+    // Likewise a turret whose shot template lies past the table fires nothing.
     if (!validTemplate(t)) return;
     int16_t s = map.cellShotSpeed[c];
     for (const TurretDirection& d : kTurretDirections) {

@@ -106,11 +106,7 @@ void loadIlbm(Game& game, const std::string& fileName) {
     ImageBuffers& images = game.images;
     readWholeFile(game, fileName);
     int16_t p = findTag(game, "BODY");
-    if (p < 0) {
-        restoreSystem(game);
-        game.machine.dos.printLine("ERROR");
-        game.machine.dos.exitProgram(0);
-    }
+    if (p < 0) missingChunk(game, fileName, "BODY");
     size_t fileLength = images.fileLength;
     auto bodyStart = static_cast<size_t>(p) + 4;
     if (fileLength <= kCompressionOffset)
@@ -156,10 +152,7 @@ void loadPalette(Game& game, const std::string& fileName) {
     ImageBuffers& images = game.images;
     readWholeFile(game, fileName);
     int16_t p = findTag(game, "CMAP");
-    if (p < 0) {
-        restoreSystem(game);
-        game.machine.dos.exitProgram(0);
-    }
+    if (p < 0) missingChunk(game, fileName, "CMAP");
     auto colours = static_cast<size_t>(p) + 4;
     if (colours + kPaletteBytes > images.fileLength)
         dataError(game, fileName, "CMAP holds fewer than 48 colour bytes");

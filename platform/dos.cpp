@@ -74,6 +74,10 @@ std::optional<std::filesystem::path> Dos::findFile(const std::string& name) cons
     return std::nullopt;
 }
 
+bool Dos::exists(const std::string& name) const {
+    return memoryFiles_.count(lower(name)) != 0 || findFile(name).has_value();
+}
+
 void Dos::provideFile(const std::string& name, std::vector<uint8_t> bytes) {
     memoryFiles_[lower(name)] = std::move(bytes);
 }

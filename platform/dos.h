@@ -47,6 +47,9 @@ class Dos {
     const std::vector<std::string>& printed() const { return printed_; }
     const std::filesystem::path& directory() const { return directory_; }
     std::optional<std::filesystem::path> findFile(const std::string& name) const;
+    // Whether open would find the file: one held in memory, or one in the directory.
+    // Costs no time, like a look at the directory listing.
+    bool exists(const std::string& name) const;
     // A file held in memory, found before the directory is searched (tests, fuzzing,
     // the data tool's renderers). Matched without regard to case like the others.
     void provideFile(const std::string& name, std::vector<uint8_t> bytes);

@@ -53,7 +53,7 @@ void runDemo(Game& game) {
     Machine& m = game.machine;
     Dos& dos = m.dos;
     // Without a recording there is nothing to show: straight back to the title.
-    if (!dos.findFile(kDemoName)) return;
+    if (!dos.exists(kDemoName)) return;
     game.screen = "demo";
     startMission(game, 1);
     missionBanner(game, 1);

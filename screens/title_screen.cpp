@@ -95,28 +95,6 @@ void preparePages(Game& game) {
     game.world.scrollOffset = 57000;
 }
 
-void readSetup(Game& game) {
-    Dos& dos = game.machine.dos;
-    int handle = dos.open(kCfgName);
-    if (handle < 0)
-        dataError(game, kCfgName,
-                  "file not found (it holds the first mission, the last mission and the credits, "
-                  "one byte each)");
-    std::array<uint8_t, 3> bytes{};
-    size_t got = dos.read(handle, bytes.data(), bytes.size());
-    dos.close(handle);
-    if (got < bytes.size())
-        dataError(game, kCfgName,
-                  "is " + std::to_string(got) +
-                      " bytes long; it must hold 3: first mission, last mission, credits");
-    GameSetup setup{bytes[0], bytes[1], bytes[2]};
-    if (const char* fault = checkSetup(setup)) dataError(game, kCfgName, fault);
-    Counters& c = game.counters;
-    c.mission = setup.mission;
-    c.lastMission = setup.lastMission;
-    c.credits = setup.credits;
-}
-
 }  // namespace
 
 const char* checkSetup(const GameSetup& setup) {
@@ -127,6 +105,35 @@ const char* checkSetup(const GameSetup& setup) {
     if (setup.lastMission < setup.mission)
         return "the last mission (byte 1) comes before the first mission (byte 0)";
     return nullptr;
+}
+
+std::string parseSetup(std::span<const uint8_t> bytes, GameSetup& setup) {
+    if (bytes.size() < 3)
+        return "is " + std::to_string(bytes.size()) +
+               " bytes long; it must hold 3: first mission, last mission, credits";
+    const GameSetup read{bytes[0], bytes[1], bytes[2]};
+    if (const char* fault = checkSetup(read)) return fault;
+    setup = read;
+    return {};
+}
+
+void readSetup(Game& game) {
+    Dos& dos = game.machine.dos;
+    int handle = dos.open(kCfgName);
+    if (handle < 0)
+        dataError(game, kCfgName,
+                  "file not found (it holds the first mission, the last mission and the credits, "
+                  "one byte each)");
+    std::array<uint8_t, 3> bytes{};
+    size_t got = dos.read(handle, bytes.data(), bytes.size());
+    dos.close(handle);
+    GameSetup setup;
+    const std::string fault = parseSetup(std::span<const uint8_t>(bytes.data(), got), setup);
+    if (!fault.empty()) dataError(game, kCfgName, fault);
+    Counters& c = game.counters;
+    c.mission = setup.mission;
+    c.lastMission = setup.lastMission;
+    c.credits = setup.credits;
 }
 
 void titleScreen(Game& game) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 namespace zk {
 struct Game;
@@ -19,4 +21,10 @@ struct GameSetup {
     uint8_t credits = 0;
 };
 const char* checkSetup(const GameSetup& setup);
+// The set-up that the bytes of "cfg" hold (the first three count), or what is wrong with
+// them: empty when they are sound.
+std::string parseSetup(std::span<const uint8_t> bytes, GameSetup& setup);
+// Reads "cfg" into the counters: mission, lastMission and credits. A missing, short or
+// unsound file stops the program with a message naming it (exit code 1).
+void readSetup(Game& game);
 }  // namespace zk

@@ -16,8 +16,6 @@ namespace zk {
 
 namespace {
 
-constexpr size_t kBestBytes = 20;
-
 // The command line: nothing keeps the adapter's answer, "e" or "v" overrides it.
 void readCommandLine(Game& game, const std::vector<std::string>& args) {
     Machine& machine = game.machine;
@@ -97,9 +95,28 @@ void startUp(Game& game, const std::vector<std::string>& args) {
     scatterStars(game);
 }
 
+std::array<uint16_t, 11> parseBestTimes(std::span<const uint8_t> bytes) {
+    std::array<uint16_t, 11> best{};
+    // A missing or short file holds no records: every first completed mission sets one.
+    for (size_t k = 1; k <= 10; ++k) {
+        best[k] = bytes.size() >= kBestBytes
+                      ? static_cast<uint16_t>(bytes[2 * (k - 1)] | bytes[2 * (k - 1) + 1] << 8)
+                      : uint16_t{65535};
+    }
+    return best;
+}
+
+std::array<uint8_t, kBestBytes> encodeBestTimes(const std::array<uint16_t, 11>& times) {
+    std::array<uint8_t, kBestBytes> bytes{};
+    for (size_t k = 1; k <= 10; ++k) {
+        bytes[2 * (k - 1)] = static_cast<uint8_t>(times[k] & 0xFF);
+        bytes[2 * (k - 1) + 1] = static_cast<uint8_t>(times[k] >> 8);
+    }
+    return bytes;
+}
+
 void readBestTimes(Game& game) {
     Dos& dos = game.machine.dos;
-    auto& best = game.counters.bestTimes;
     std::array<uint8_t, kBestBytes> bytes{};
     size_t got = 0;
     int handle = dos.open(kBestFileName);
@@ -107,12 +124,7 @@ void readBestTimes(Game& game) {
         got = dos.read(handle, bytes.data(), bytes.size());
         dos.close(handle);
     }
-    // A missing or short file holds no records: every first completed mission sets one.
-    for (int k = 1; k <= 10; ++k) {
-        best[k] = got == kBestBytes
-                      ? static_cast<uint16_t>(bytes[2 * (k - 1)] | bytes[2 * (k - 1) + 1] << 8)
-                      : uint16_t{65535};
-    }
+    game.counters.bestTimes = parseBestTimes(std::span<const uint8_t>(bytes.data(), got));
     game.bestTimesLoaded = true;
 }
 
@@ -121,11 +133,7 @@ void writeBestTimes(Game& game) {
     // throw the player's records away.
     if (!game.bestTimesLoaded) return;
     Dos& dos = game.machine.dos;
-    std::array<uint8_t, kBestBytes> bytes{};
-    for (int k = 1; k <= 10; ++k) {
-        bytes[2 * (k - 1)] = static_cast<uint8_t>(game.counters.bestTimes[k] & 0xFF);
-        bytes[2 * (k - 1) + 1] = static_cast<uint8_t>(game.counters.bestTimes[k] >> 8);
-    }
+    const std::array<uint8_t, kBestBytes> bytes = encodeBestTimes(game.counters.bestTimes);
     int handle = dos.create(kBestFileName);
     if (handle < 0) return;
     dos.write(handle, bytes.data(), bytes.size());

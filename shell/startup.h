@@ -1,6 +1,9 @@
 #pragma once
 // Start-up, the best times and the two ways out of the program.
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@ namespace zk {
 struct Game;
 
 inline constexpr const char* kBestFileName = "best";
+inline constexpr size_t kBestBytes = 20;
 inline constexpr const char* kFarewellLine = "THANKS FOR PLAYING \"KRAVENTOLIMUS ZANDORK\" !!!";
 
 // The command line (nothing, "e" or "v"), the adapter, the pools and templates, both
@@ -16,6 +20,13 @@ inline constexpr const char* kFarewellLine = "THANKS FOR PLAYING \"KRAVENTOLIMUS
 // the stars, in that order. Ends the program (ProgramExit) on a bad command line or a
 // missing resident file.
 void startUp(Game& game, const std::vector<std::string>& args);
+
+// The best times of missions 1..10 (index 0 unused) that the bytes of "best" hold: the
+// first 20 bytes as ten 16-bit little-endian words; fewer than 20 bytes hold no records
+// (65535 each).
+std::array<uint16_t, 11> parseBestTimes(std::span<const uint8_t> bytes);
+// The 20 bytes of "best" for these times.
+std::array<uint8_t, kBestBytes> encodeBestTimes(const std::array<uint16_t, 11>& times);
 
 // Reads "best" into bestTimes. A missing or short file gives no records: 65535 each.
 void readBestTimes(Game& game);

@@ -24,4 +24,16 @@ void dataError(Game& game, const std::string& fileName, const std::string& fault
     game.machine.dos.exitProgram(1);
 }
 
+void missingChunk(Game& game, const std::string& fileName, const char* chunk) {
+    game.ending = true;
+    restoreSystem(game);
+    // The old stops wrote nothing, and a record set earlier in the game was lost.
+    writeBestTimes(game);
+    const std::string tag(chunk);
+    if (tag == "BODY") game.machine.dos.printLine("ERROR");
+    // The palette stop used to say nothing at all; the player is told which file it was.
+    game.machine.dos.printLine("\"" + fileName + "\": no " + tag + " chunk");
+    game.machine.dos.exitProgram(0);
+}
+
 }  // namespace zk

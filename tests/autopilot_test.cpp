@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/mission_recording.h"
 #include "tools/autopilot/mission_runner.h"
 #include "tools/autopilot/planner.h"
 #include "whole_game_support.h"
@@ -133,6 +134,46 @@ TEST(ReplayOptions, NeedAMissionAndNoKeyScript) {
             EXPECT_FALSE(ok);
             EXPECT_NE(error.find(c.fault), std::string::npos) << error;
         }
+    }
+}
+
+// A recording holds the arrows and fire only. A Quit in one used to end the program the
+// regular way, exit 0, which the replay's caller took for a win; a Pause held the pause
+// panel open until the runner gave up on emulated time. Both are refused by name now.
+TEST(MissionRecording, HoldsOnlyArrowsAndFire) {
+    std::string error;
+    const std::vector<uint8_t> fine = {0x00, 0x11, 0x1F, 0x01};
+    EXPECT_EQ(parseMissionRecording(fine, "m.rec", &error), fine);
+    EXPECT_FALSE(parseMissionRecording({}, "m.rec", &error));
+    EXPECT_EQ(error, "m.rec: the recording is empty");
+    EXPECT_FALSE(parseMissionRecording(std::vector<uint8_t>{0x11, 0x11, 0x40}, "m.rec", &error));
+    EXPECT_EQ(error,
+              "m.rec: byte 2 (frame 3 of play) is 40h, which holds Quit; a mission recording "
+              "holds only the arrows and fire (00h to 1Fh)");
+    EXPECT_FALSE(parseMissionRecording(std::vector<uint8_t>{0x31}, "m.rec", &error));
+    EXPECT_NE(error.find("byte 0 (frame 1 of play) is 31h, which holds Pause"), std::string::npos);
+    EXPECT_FALSE(parseMissionRecording(std::vector<uint8_t>{0x01, 0x80}, "m.rec", &error));
+    EXPECT_NE(error.find("is 80h, which holds Quit"), std::string::npos);
+
+    const auto data = builtDataDirectory();
+    const auto dir = freshDirectory();
+    std::vector<uint8_t> quits =
+        readFile(std::filesystem::path(ZANDORK_SOURCE_DIR) / "assets/recordings/mission1.rec");
+    quits.resize(100);
+    quits.push_back(0x40);
+    writeFile(dir / "quits.rec", quits);
+    std::vector<uint8_t> pauses(quits.begin(), quits.end() - 1);
+    pauses.push_back(0x20);
+    writeFile(dir / "pauses.rec", pauses);
+    for (const char* name : {"quits.rec", "pauses.rec"}) {
+        SCOPED_TRACE(name);
+        const auto run = runCommand(std::string(ZANDORK_HEADLESS) + " --fps 0 --data " +
+                                    shellQuote(data.string()) + " --mission 1 --replay " +
+                                    shellQuote((dir / name).string()));
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(std::string(name) + ": byte 100 (frame 101 of play)"),
+                  std::string::npos)
+            << run.output;
     }
 }
 

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gameplay/mission_map.h"
 #include "mission_fixture.h"
 #include "screens/mission_banner.h"
 #include "screens/title_screen.h"
+#include "test_support.h"
 
 namespace zk {
 namespace {
@@ -222,6 +224,25 @@ TEST(GameSetup, MissionsOutsideOneToTenOrBackwardsAreRefused) {
     EXPECT_NE(checkSetup({11, 11, 0}), nullptr);
     EXPECT_NE(checkSetup({1, 11, 0}), nullptr);
     EXPECT_NE(checkSetup({5, 4, 0}), nullptr);
+}
+
+TEST(GameSetup, TheFirstThreeBytesOfCfgCount) {
+    GameSetup setup{7, 7, 7};
+    EXPECT_EQ(parseSetup(std::vector<uint8_t>{2, 5}, setup),
+              "is 2 bytes long; it must hold 3: first mission, last mission, credits");
+    EXPECT_EQ(parseSetup(std::vector<uint8_t>{5, 4, 0}, setup),
+              "the last mission (byte 1) comes before the first mission (byte 0)");
+    EXPECT_EQ(setup.mission, 7);  // a refused file leaves the set-up as it was
+    EXPECT_EQ(parseSetup(std::vector<uint8_t>{2, 5, 3, 0xFF}, setup), "");
+    EXPECT_EQ(setup.mission, 2);
+    EXPECT_EQ(setup.lastMission, 5);
+    EXPECT_EQ(setup.credits, 3);
+
+    test::Rig rig;
+    rig.machine->dos.provideFile("cfg", {1});
+    EXPECT_EQ(test::exitCodeOf([&] { readSetup(*rig.game); }), 1);
+    EXPECT_EQ(rig.printed.back(),
+              "\"cfg\": is 1 bytes long; it must hold 3: first mission, last mission, credits");
 }
 
 }  // namespace

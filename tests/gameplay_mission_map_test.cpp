@@ -94,10 +94,6 @@ TEST(MissionMap, ParseRefusesDamagedFilesAndLeavesTheMapAlone) {
         {resized(kMissionHeaderSize + 1), "cut short"},
         {resized(32000 + 42), "longer than 32000 bytes"},
         {changed([](MissionFixture& f) { f.block[33] = 4; }), "cell 33: block 4"},
-        {changed([](MissionFixture& f) { f.shotTemplate[7] = 23; }), "cell 7: shot template 23"},
-        {changed([](MissionFixture& f) { f.link[77] = 321; }), "cell 77: link 321 is not a cell"},
-        {changed([](MissionFixture& f) { f.releases(250, 23); }),
-         "cell 250: flight script template 23"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -109,14 +105,26 @@ TEST(MissionMap, ParseRefusesDamagedFilesAndLeavesTheMapAlone) {
     }
     // What stays allowed: the last block of the bank, "no block", a link to the last
     // cell, negative template bytes (the cell releases nothing) and a file of exactly
-    // 32000 bytes.
+    // 32000 bytes; and values the game guards where it uses them: links outside the map,
+    // template numbers past the table.
     MissionFixture f;
     f.block[1] = 3;
     f.block[2] = kNoBlock;
     f.link[300] = 320;
+    f.link[77] = 321;
+    f.link[78] = 0xFFFF;
+    f.shotTemplate[7] = 23;
+    f.shotTemplate[8] = 255;
     f.releases(3, -100);
+    f.releases(250, 23);
+    f.releases(251, 127);
     MissionMap map;
     EXPECT_EQ(parseMission(f.serialise(), map, 4), "");
+    EXPECT_EQ(map.cellLink[77], 321);
+    EXPECT_EQ(map.cellLink[78], 0xFFFF);
+    EXPECT_EQ(map.cellShotTemplate[8], 255);
+    EXPECT_EQ(map.flightScripts[250][0], 23);
+    EXPECT_EQ(map.flightScripts[251][0], 127);
     auto full = f.serialise();
     full.resize(kMissionHeaderSize + 42 * ((32000 - kMissionHeaderSize) / 42), 0);
     EXPECT_EQ(parseMission(full, map, 4), "");

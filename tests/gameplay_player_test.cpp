@@ -437,11 +437,12 @@ TEST(Player, OneCellTargetsWithAndWithoutALinkToThemselves) {
 TEST(Player, ADamagedLinkNeverReachesOutsideTheMap) {
     MissionFixture f;
     f.target(52, 1).target(53, 1).target(54, 1);
+    // The loader takes such links as they are.
+    f.link[52] = 999;
+    f.link[53] = 0xFFFF;
+    f.link[54] = 321;
     PlayerRig rig(f);
-    // Set behind the loader's back: it refuses such files.
-    rig.g().map.cellLink[52] = 999;
-    rig.g().map.cellLink[53] = 0xFFFF;
-    rig.g().map.cellLink[54] = 321;
+    ASSERT_EQ(rig.g().map.cellLink[53], 0xFFFF);
     for (int c : {52, 53, 54}) {
         rig.shotAtCell(c);
         rig.frame(0);

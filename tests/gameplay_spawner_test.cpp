@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "gameplay/mission_map.h"
 #include "gameplay/spawner.h"
 #include "mission_fixture.h"
 
@@ -261,16 +262,23 @@ TEST(Spawner, FullPoolsSwallowWhatIsCreatedButNotTheEffects) {
 }
 
 TEST(Spawner, TemplateNumbersFromADamagedMapCreateNothing) {
+    // The loader takes template numbers past the table as they are.
+    test::MissionFixture f;
+    f.releases(5, 100);
+    f.target(6, 1);
+    f.shotDirs[6] = 0xFF;
+    f.shotTemplate[6] = 200;
+    f.shotTemplate[7] = 23;  // on a cell that never fires: never looked at
     SpawnerRig rig;
+    rig.provideMission(1, f);
+    loadMission(rig.g(), 1);
+    ASSERT_EQ(rig.map().cellShotTemplate[6], 200);
+    ASSERT_EQ(rig.map().flightScripts[5][0], 100);
     rig.view(18000);
-    // Set behind the loader's back: it refuses such files.
-    rig.releaser(5, 100);
-    rig.map().cellHitPoints[6] = 1;
-    rig.map().cellShotDirs[6] = 0xFF;
-    rig.map().cellShotTemplate[6] = 200;
-    runSpawner(rig.g());
+    for (int tick = 0; tick < 20; ++tick) runSpawner(rig.g());
     EXPECT_EQ(rig.count(rig.w().enemies), 0);
     EXPECT_EQ(rig.count(rig.w().enemyShots), 0);
+    EXPECT_EQ(rig.w().cellCooldown[5], 0);
 }
 
 }  // namespace

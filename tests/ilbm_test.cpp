@@ -307,7 +307,10 @@ TEST(Ilbm, ColourMapBecomesSixBitTargetPalette) {
     EXPECT_TRUE(rig.printed.empty());
 }
 
-TEST(Ilbm, MissingTagsStopTheProgramWithCodeZero) {
+// The reader's own stops keep their exit code 0 and the picture's "ERROR", but name the
+// file too (the palette stop used to say nothing), and write the best times read so far:
+// a damaged mission file used to end a game without them.
+TEST(Ilbm, MissingTagsStopTheProgramWithCodeZeroNamingTheFile) {
     Rig rig;
     Game& g = *rig.game;
     IlbmParts parts;
@@ -316,14 +319,22 @@ TEST(Ilbm, MissingTagsStopTheProgramWithCodeZero) {
     noBody.resize(noBody.size() - 8);  // drop the BODY header
     rig.machine->dos.provideFile("intro.lbm", noBody);
     EXPECT_EQ(test::exitCodeOf([&] { loadIlbm(g, "intro.lbm"); }), 0);
-    EXPECT_EQ(rig.printed, std::vector<std::string>{"ERROR"});
+    EXPECT_EQ(rig.printed, (std::vector<std::string>{"ERROR", "\"intro.lbm\": no BODY chunk"}));
     EXPECT_EQ(rig.machine->vga.mode(), VideoMode::Text);
 
     Rig quiet;
-    quiet.machine->dos.provideFile("back.lbm", makeIlbm(IlbmParts{}));  // no CMAP
-    EXPECT_EQ(test::exitCodeOf([&] { loadPalette(*quiet.game, "back.lbm"); }), 0);
-    EXPECT_TRUE(quiet.printed.empty());
+    quiet.game->bestTimesLoaded = true;
+    quiet.game->counters.bestTimes[2] = 0x1234;
+    quiet.machine->dos.provideFile("mapl2", makeIlbm(IlbmParts{}));  // no CMAP
+    quiet.machine->dos.provideFile("best", {});
+    EXPECT_EQ(test::exitCodeOf([&] { loadPalette(*quiet.game, "mapl2"); }), 0);
+    EXPECT_EQ(quiet.printed, std::vector<std::string>{"\"mapl2\": no CMAP chunk"});
     EXPECT_EQ(quiet.machine->vga.mode(), VideoMode::Text);
+    const int best = quiet.machine->dos.open("best");
+    uint8_t bytes[20] = {};
+    EXPECT_EQ(quiet.machine->dos.read(best, bytes, 20), 20u);
+    EXPECT_EQ(bytes[2], 0x34);
+    EXPECT_EQ(bytes[3], 0x12);
 }
 
 struct BadFile {

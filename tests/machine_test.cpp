@@ -159,6 +159,20 @@ TEST(MachineDos, ProvidedFilesAndPrintedLines) {
     EXPECT_THROW(rig.machine->dos.exitProgram(3), ProgramExit);
 }
 
+// The demo asks whether its file is there before it opens it: a file held in memory
+// counts as much as one in the directory.
+TEST(MachineDos, AFileExistsInMemoryOrInTheDirectory) {
+    test::Rig rig;
+    Dos& dos = rig.machine->dos;
+    EXPECT_FALSE(dos.exists("demo"));
+    dos.provideFile("DEMO", {0x01});
+    EXPECT_TRUE(dos.exists("demo"));
+    EXPECT_FALSE(dos.exists("best"));
+    test::writeFile(rig.directory / "Best", {1});
+    EXPECT_TRUE(dos.exists("best"));
+    EXPECT_FALSE(dos.exists("../best"));
+}
+
 TEST(MachineTime, PendingTickAndKeyArriveTickFirstWhenInterruptsReturn) {
     test::Rig rig;
     Machine& m = *rig.machine;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/mission_map.h"
 #include "hosts/common/png_io.h"
 #include "test_support.h"
 
@@ -348,25 +349,20 @@ TEST(MissionTool, CheckNamesEveryFault) {
          },
          {"cell 211 (column 0, row 21): linked to cell 210 but its target crosses the right "
           "edge"}},
-        {"link past the map",
-         [](auto& f) { setLink(f, 268, 321); },
-         {"cell 268 (column 7, row 26): link 321 is not a cell"}},
+
         {"block the bank lacks",
          [](auto& f) { f[at(kBlock, 9)] = 11; },
          {"cell 9 (column 8, row 0): block 11, but the blocks bank has 11 sprites"}},
-        {"shot template",
-         [](auto& f) { f[at(kShot, 227)] = 23; },
-         {"cell 227 (column 6, row 22): shot template 23"}},
-        {"release template",
-         [](auto& f) { f[2938] = 23; },
-         {"cell 56 (column 5, row 5): releases template 23"}},
         {"CMAP in the arrays",
          [](auto& f) {
              f[at(kShot, 300)] = 'C', f[at(kShot, 301)] = 'M', f[at(kShot, 302)] = 'A',
                          f[at(kShot, 303)] = 'P';
          },
          {"\"CMAP\" at offset 2219 (cellShotTemplate of cell 300 (column 9, row 29))",
-          "shot template 67", "shot template 77", "shot template 65", "shot template 80"}},
+          "warning: cell 300 (column 9, row 29): shot template 67", "warning: cell 301",
+          "warning: cell 302",
+          "warning: cell 303 (column 2, row 30): "
+          "shot template 80"}},
         {"turn without a rate",
          [&](auto& f) {
              script(f, {5, 1, 1, -3, 1, 1, 0, 5, -5});
@@ -426,6 +422,61 @@ TEST(MissionTool, CheckNamesEveryFault) {
         size_t count = 0;
         for (std::string line; std::getline(lines, line);) ++count;
         EXPECT_EQ(count, c.faults.size()) << run.output;
+    }
+}
+
+// Values the game loads and guards where it uses them are warnings: the check names
+// them and still passes the map, as the build does.
+TEST(MissionTool, CheckWarnsAboutWhatTheGameOnlyCopesWith) {
+    const fs::path dir = freshDirectory();
+    tool(dir, {"sprite-compile", (kMissions / "tiles.sprites.txt").string(), "blocks.spr"});
+    const std::vector<uint8_t> good = compiled(dir, "outpost.txt");
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {"link past the map",
+         [](auto& f) { setLink(f, 268, 321); },
+         {"warning: cell 268 (column 7, row 26): link 321 is not a cell (0 or 1..320): a shot "
+          "here takes the cell as unlinked"}},
+        {"shot template on a turret",
+         [](auto& f) {
+             f[at(kHp, 227)] = 3;
+             f[at(kDirs, 227)] = 0x10;
+             f[at(kShot, 227)] = 23;
+         },
+         {"warning: cell 227 (column 6, row 22): shot template 23; the templates end at 22: its "
+          "turret fires nothing"}},
+        {"shot template where nothing fires",
+         [](auto& f) {
+             f[at(kDirs, 227)] = 0;
+             f[at(kShot, 227)] = 255;
+         },
+         {"warning: cell 227 (column 6, row 22): shot template 255; the templates end at 22, "
+          "but no turret here fires it"}},
+        {"release template",
+         [](auto& f) { f[2938] = 23; },
+         {"warning: cell 56 (column 5, row 5): releases template 23; the templates end at 22: "
+          "it releases nothing"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> f = good;
+        c.damage(f);
+        writeFile(dir / "mapl1", f);
+        const ToolRun run = runTool(dir, {"check", "mapl1", "blocks.spr"});
+        EXPECT_EQ(run.code, 0) << run.output;
+        std::string expected;
+        for (const std::string& w : c.warnings) expected += "mapl1: " + w + "\n";
+        expected += "mapl1: no faults, " + std::to_string(c.warnings.size()) +
+                    (c.warnings.size() == 1 ? " warning\n" : " warnings\n");
+        EXPECT_EQ(run.output, expected);
+
+        // And the game takes the map as it is.
+        MissionMap map;
+        EXPECT_EQ(parseMission(f, map, 11), "");
     }
 }
 

@@ -132,6 +132,29 @@ TEST(KeyRecording, HeaderStandsInForTheCommandLineWhereItSaysNothing) {
     EXPECT_TRUE(parseHeadlessCommandLine({"--input", (dir / "late.txt").string()}, late, &error));
 }
 
+// The header is read from the script's text: lines ended either way, the last one
+// without an end, comments and blank lines counted in the line numbers.
+TEST(KeyRecording, HeaderIsReadFromTheText) {
+    HeadlessOptions options;
+    std::string error;
+    ASSERT_TRUE(applyScriptHeader("\r\n# made by hand\r\n#! fps 50\r\n#!adapter ega\n#! args e",
+                                  "k.txt", false, false, options, &error))
+        << error;
+    EXPECT_EQ(options.fps, 50);
+    EXPECT_TRUE(options.ega);
+    EXPECT_EQ(options.gameArgs, std::vector<std::string>{"e"});
+
+    HeadlessOptions given;
+    given.fps = 20;
+    ASSERT_TRUE(
+        applyScriptHeader("#! fps 50\n#! adapter ega\n", "k.txt", true, true, given, &error));
+    EXPECT_EQ(given.fps, 20);
+    EXPECT_FALSE(given.ega);
+
+    EXPECT_FALSE(applyScriptHeader("\n\n#! fps\n", "k.txt", false, false, options, &error));
+    EXPECT_EQ(error, "k.txt:3: bad pace \"\" (want flips per second)");
+}
+
 TEST(DataHome, InstalledDataIsCopiedForThePlayerKeepingTheBestTimes) {
     namespace fs = std::filesystem;
     auto dir = test::freshDirectory();

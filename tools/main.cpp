@@ -38,7 +38,7 @@ const Command kCommands[] = {
      zk::tools::missionCompile},
     {"mission-decompile", "IN OUT.txt           turn a mission file back into source",
      zk::tools::missionDecompile},
-    {"check", "MISSION [blocks.spr]             list every fault of a mission file",
+    {"check", "MISSION [blocks.spr]             list every fault (exit 1) and warning of a mission",
      zk::tools::missionCheck},
     {"render-mission", "MISSION blocks.spr OUT.png [--overlay]  the whole map as a picture",
      zk::tools::renderMission},

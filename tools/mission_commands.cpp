@@ -48,9 +48,18 @@ int missionCheck(const Args& args) {
         blockCount = bank.spriteCount;
     }
     const auto faults = checkMissionFile(*bytes, blockCount);
-    for (const MissionFault& f : faults) std::cout << args[0] << ": " << f.message << "\n";
-    if (faults.empty()) std::cout << args[0] << ": no faults\n";
-    return faults.empty() ? 0 : 1;
+    size_t warnings = 0;
+    for (const MissionFault& f : faults) {
+        std::cout << args[0] << ": " << (f.warning ? "warning: " : "") << f.message << "\n";
+        warnings += f.warning ? 1 : 0;
+    }
+    // Warnings alone leave a map the game plays: the check passes.
+    if (warnings == faults.size()) {
+        std::cout << args[0] << ": no faults";
+        if (warnings) std::cout << ", " << warnings << (warnings == 1 ? " warning" : " warnings");
+        std::cout << "\n";
+    }
+    return warnings == faults.size() ? 0 : 1;
 }
 
 }  // namespace zk::tools

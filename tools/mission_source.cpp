@@ -1145,22 +1145,31 @@ std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
     for (int c = 1; c <= kMissionCells; ++c) {
         const size_t i = static_cast<size_t>(c - 1);
         auto fault = [&](const std::string& m) { faults.push_back({c, cellName(c) + ": " + m}); };
+        auto warn = [&](const std::string& m) {
+            faults.push_back({c, cellName(c) + ": " + m, true});
+        };
         const int hp = signedByte(im.cellHitPoints[i]);
         const int link = im.cellLink[i];
         if (hp > 0) ++targets;
         if (blockCount && im.cellBlock[i] != kNone && im.cellBlock[i] >= *blockCount)
             fault("block " + std::to_string(im.cellBlock[i]) + ", but the blocks bank has " +
                   std::to_string(*blockCount) + " sprites");
-        if (im.cellShotTemplate[i] > kLastTemplate)
-            fault("shot template " + std::to_string(im.cellShotTemplate[i]) +
-                  "; the templates end at 22");
+        // The game loads the values below and guards them where it uses them.
+        if (im.cellShotTemplate[i] > kLastTemplate) {
+            // Only a turret on a standing target fires.
+            const bool fires = im.cellShotDirs[i] != 0 && hp > 0;
+            warn("shot template " + std::to_string(im.cellShotTemplate[i]) +
+                 "; the templates end at 22" +
+                 (fires ? ": its turret fires nothing" : ", but no turret here fires it"));
+        }
         if (const FlightRecord* r = script[static_cast<size_t>(c)];
             r && signedByte(r->bytes[0]) > kLastTemplate)
-            fault("releases template " + std::to_string(signedByte(r->bytes[0])) +
-                  "; the templates end at 22");
+            warn("releases template " + std::to_string(signedByte(r->bytes[0])) +
+                 "; the templates end at 22: it releases nothing");
         if (link == 0) continue;
         if (link > kMissionCells) {
-            fault("link " + std::to_string(link) + " is not a cell (0 or 1..320)");
+            warn("link " + std::to_string(link) +
+                 " is not a cell (0 or 1..320): a shot here takes the cell as unlinked");
             continue;
         }
         if (hp <= 0)

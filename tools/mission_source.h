@@ -62,14 +62,17 @@ SourceFault compileMissionSource(std::string_view text, MissionImage& image);
 // Mission to its canonical source.
 std::string decompileMission(const MissionImage& image);
 
-// A fault of a mission file: the message names the cell, when there is one.
+// A fault of a mission file: the message names the cell, when there is one. A warning
+// is a value the game loads and guards where it uses it (a link outside the map, a
+// template number past the table): the map plays, but not as its author meant.
 struct MissionFault {
     int cell = 0;  // 0: the file as a whole
     std::string message;
+    bool warning = false;
 };
 
-// Every fault of a mission file against the rules the game relies on. blockCount: the
-// sprites of the blocks bank, when known.
+// Every fault of a mission file against the rules the game relies on, and every value
+// it only copes with (warnings). blockCount: the sprites of the blocks bank, when known.
 std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
                                            std::optional<int> blockCount);
 

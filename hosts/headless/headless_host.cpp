@@ -9,6 +9,7 @@
 
 #include "hosts/common/png_io.h"
 #include "hosts/common/wav_writer.h"
+#include "hosts/headless/mission_recording.h"
 #include "platform/costs.h"
 #include "platform/machine.h"
 #include "shell/game.h"
@@ -266,50 +267,56 @@ const char* headlessUsage() {
            "(cells whose hit points or link differ from the mission file)}.\n";
 }
 
-namespace {
-
-// A recording made in the window says in "#! NAME VALUE" lines at its top how it was
-// played: "fps N", "adapter vga|ega", "args [e|v]". They count where the command line
-// says nothing else; to any other reader of the script they are comments.
-bool applyScriptHeader(const std::string& path, bool fpsGiven, bool egaGiven,
+bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsGiven, bool egaGiven,
                        HeadlessOptions& options, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;  // the script loader names a missing file
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::string_view text = trim(line);
-        if (text.empty()) continue;
-        if (text.front() != '#') break;  // the header ends where the keys begin
-        if (text.substr(0, 2) != "#!") continue;
-        text = trim(text.substr(2));
-        const size_t gap = text.find_first_of(" \t");
-        const std::string_view name = text.substr(0, gap);
+    for (int number = 1; !text.empty(); ++number) {
+        const size_t end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty()) continue;
+        if (line.front() != '#') break;  // the header ends where the keys begin
+        if (line.substr(0, 2) != "#!") continue;
+        line = trim(line.substr(2));
+        const size_t gap = line.find_first_of(" \t");
+        const std::string_view key = line.substr(0, gap);
         const std::string_view value =
-            gap == std::string_view::npos ? std::string_view() : trim(text.substr(gap));
+            gap == std::string_view::npos ? std::string_view() : trim(line.substr(gap));
         auto fail = [&](const std::string& fault) {
-            if (error) *error = path + ":" + std::to_string(number) + ": " + fault;
+            if (error) *error = name + ":" + std::to_string(number) + ": " + fault;
             return false;
         };
-        if (name == "fps") {
+        if (key == "fps") {
             int fps = 0;
             if (!isDigits(value) || !parseNumber(value, fps) || fps > 100000)
                 return fail("bad pace \"" + std::string(value) + "\" (want flips per second)");
             if (!fpsGiven) options.fps = fps;
-        } else if (name == "adapter") {
+        } else if (key == "adapter") {
             if (value != "vga" && value != "ega")
                 return fail("bad adapter \"" + std::string(value) + "\" (want vga or ega)");
             if (!egaGiven) options.ega = value == "ega";
-        } else if (name == "args") {
+        } else if (key == "args") {
             if (!value.empty() && value != "e" && value != "v")
                 return fail("bad game arguments \"" + std::string(value) +
                             "\" (want e, v or nothing)");
             if (options.gameArgs.empty() && !value.empty()) options.gameArgs.emplace_back(value);
         } else {
-            return fail("unknown header line \"#! " + std::string(name) +
+            return fail("unknown header line \"#! " + std::string(key) +
                         "\" (known: fps adapter args)");
         }
     }
     return true;
+}
+
+namespace {
+
+// A recording made in the window says in "#! NAME VALUE" lines at its top how it was
+// played; the script loader names a file that cannot be read.
+bool applyScriptHeaderOf(const std::string& path, bool fpsGiven, bool egaGiven,
+                         HeadlessOptions& options, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return applyScriptHeader(text, path, fpsGiven, egaGiven, options, error);
 }
 
 }  // namespace
@@ -410,7 +417,7 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
     if (!options.replayPath.empty() && !options.inputPath.empty())
         return fail("--replay and --input both give the keys; use one");
     if (!options.inputPath.empty())
-        return applyScriptHeader(options.inputPath, fpsGiven, egaGiven, options, error);
+        return applyScriptHeaderOf(options.inputPath, fpsGiven, egaGiven, options, error);
     return true;
 }
 
@@ -484,16 +491,9 @@ HeadlessHost::HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> scr
 
 bool HeadlessHost::open(std::string* error) {
     if (!options_.replayPath.empty()) {
-        std::ifstream in(options_.replayPath, std::ios::binary);
-        if (!in) {
-            if (error) *error = options_.replayPath + ": cannot open the recording";
-            return false;
-        }
-        replay_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (replay_.empty()) {
-            if (error) *error = options_.replayPath + ": the recording is empty";
-            return false;
-        }
+        auto recording = loadMissionRecording(options_.replayPath, error);
+        if (!recording) return false;
+        replay_ = std::move(*recording);
     }
     if (options_.tracePath.empty()) return true;
     trace_.open(options_.tracePath, std::ios::binary | std::ios::trunc);

@@ -88,6 +88,14 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
                               std::string* error);
 const char* headlessUsage();
 
+// A recording made in the window says in "#! NAME VALUE" lines at the top of its key
+// script how it was played: "fps N", "adapter vga|ega", "args [e|v]". They fill in what
+// the command line left unsaid (fpsGiven, egaGiven, an empty gameArgs); the header ends
+// at the first line that is neither empty nor a comment. False on a bad header line,
+// with error set to "NAME:LINE: fault".
+bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsGiven, bool egaGiven,
+                       HeadlessOptions& options, std::string* error);
+
 // ---- the host -----------------------------------------------------------------------------
 
 // Ends a run from inside a host callback, unwinding through the game.

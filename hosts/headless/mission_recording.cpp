@@ -1,0 +1,48 @@
+#include "hosts/headless/mission_recording.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "input_sound/keyboard.h"
+
+namespace zk {
+
+std::optional<std::vector<uint8_t>> parseMissionRecording(std::span<const uint8_t> bytes,
+                                                          const std::string& name,
+                                                          std::string* error) {
+    auto fail = [&](const std::string& fault) -> std::optional<std::vector<uint8_t>> {
+        if (error) *error = name + ": " + fault;
+        return std::nullopt;
+    };
+    if (bytes.empty()) return fail("the recording is empty");
+    constexpr uint8_t kPlayerBits =
+        kControlUp | kControlDown | kControlLeft | kControlRight | kControlFire;
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        if ((bytes[k] & ~kPlayerBits) == 0) continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X", bytes[k]);
+        return fail("byte " + std::to_string(k) + " (frame " + std::to_string(k + 1) +
+                    " of play) is " + hex + "h, which holds " + (bytes[k] > 63 ? "Quit" : "Pause") +
+                    "; a mission recording holds only the arrows and fire (00h to 1Fh)");
+    }
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::optional<std::vector<uint8_t>> loadMissionRecording(const std::string& path,
+                                                         std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot open the recording";
+        return std::nullopt;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (error) *error = path + ": cannot read the recording";
+        return std::nullopt;
+    }
+    return parseMissionRecording(bytes, path, error);
+}
+
+}  // namespace zk
