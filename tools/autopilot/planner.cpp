@@ -138,12 +138,18 @@ std::vector<Course> coursesFor(const SearchOptions& options) {
 SearchResult searchMission(const std::filesystem::path& dataDir, uint8_t mission, FrameKind kind,
                            const SearchOptions& options,
                            const std::function<void(const std::string&)>& progress) {
+    return searchFrom(dataDir, mission, captureMissionStart(dataDir, mission), kind, options,
+                      progress);
+}
+
+SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, PlayState start,
+                        FrameKind kind, const SearchOptions& options,
+                        const std::function<void(const std::string&)>& progress) {
     const auto started = std::chrono::steady_clock::now();
     int threads = options.threads > 0 ? options.threads
                                       : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::max(1, threads);
 
-    PlayState start = captureMissionStart(dataDir, mission);
     std::vector<std::unique_ptr<MissionRunner>> runners;
     for (int i = 0; i < threads; ++i)
         runners.push_back(std::make_unique<MissionRunner>(dataDir, mission, kind));

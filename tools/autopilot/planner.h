@@ -47,4 +47,10 @@ SearchResult searchMission(const std::filesystem::path& dataDir, uint8_t mission
                            const SearchOptions& options,
                            const std::function<void(const std::string&)>& progress = {});
 
+// The same search from a given state of mission `mission`: a mission of a game under way,
+// whose ships, credits and random generator come from the missions before it.
+SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, PlayState start,
+                        FrameKind kind, const SearchOptions& options,
+                        const std::function<void(const std::string&)>& progress = {});
+
 }  // namespace zk::autopilot
