@@ -29,6 +29,11 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // for, has hung.
 constexpr int64_t kStillNs = 60'000 * kNsPerMs;
 
+// The player's keys: make codes, let go with the top bit set.
+constexpr uint8_t kEnterKey = 0x1C, kSpaceKey = 0x39;
+constexpr int64_t kKeyHeldNs = 150 * kNsPerMs;
+constexpr int64_t kPatienceNs = 2'000 * kNsPerMs;
+
 // What a search in a child process sends back ahead of its ControlBytes.
 struct Plan {
     bool won = false;
@@ -41,7 +46,7 @@ autopilot::SearchResult searchApart(const std::filesystem::path& dataDir, uint8_
                                     const autopilot::PlayState& start,
                                     const autopilot::SearchOptions& search);
 
-// Plays the player's part: nothing during the attract mode, then Fire at the title and
+// Plays the player's part: nothing during the attract mode, then Space at the title and
 // the final picture, Enter at the results, and the autopilot's course in play. Samples
 // the memory and watches the game keep going.
 class SoakHost final : public Host, public GameObserver {
@@ -69,7 +74,7 @@ class SoakHost final : public Host, public GameObserver {
             nextSampleNs_ += options_.sampleEveryMs * kNsPerMs;
         }
         if (!game_ || game_->ending) return;
-        noteScreen();
+        noteScreen(now);
         if (now >= options_.totalMs * kNsPerMs) {
             endedOnTime_ = true;
             throw EndRequest{};
@@ -79,7 +84,7 @@ class SoakHost final : public Host, public GameObserver {
                                        game_->screen + "\"");
             throw EndRequest{};
         }
-        pressWhatTheScreenWaitsFor(now);
+        pressWhatTheScreenWaitsFor(machine, now);
     }
 
     void onFlip(Machine& machine, uint16_t /*start*/) override {
@@ -143,23 +148,43 @@ class SoakHost final : public Host, public GameObserver {
         return planFrame_ < plan_.controls.size() ? plan_.controls[planFrame_] : kControlFire;
     }
 
-    void noteScreen() {
+    void noteScreen(int64_t now) {
         const std::string& screen = game_->screen;
         if (screen == lastScreen_) return;
+        screenSinceNs_ = now;
         // The title leads either to the demo or, with a key, to a game; the demo passes
         // through a banner of its own on its way.
         if (lastScreen_ == "title") screen == "demo" ? ++demos_ : ++games_;
         lastScreen_ = screen;
     }
 
-    void pressWhatTheScreenWaitsFor(int64_t now) {
-        const std::string& screen = game_->screen;
-        const bool playing = now >= options_.attractMs * kNsPerMs;
-        if (screen == "mission complete") {
-            game_->keyboard.controlByte = kControlPause;
-        } else if (screen == "final" || (screen == "title" && playing)) {
-            game_->keyboard.controlByte = kControlFire;
+    // As a patient player would: once a screen has shown nothing new for a while, a key
+    // is pressed and let go again (the final picture waits for the key to be let go).
+    void pressWhatTheScreenWaitsFor(Machine& machine, int64_t now) {
+        if (heldKey_ != 0) {
+            if (now - keyDownNs_ >= kKeyHeldNs) {
+                machine.keyboard.pushScanCode(static_cast<uint8_t>(heldKey_ | 0x80));
+                heldKey_ = 0;
+            }
+            return;
         }
+        const std::string& screen = game_->screen;
+        // The results keep their ship flying while they wait; the title and the final
+        // picture wait still.
+        const bool waiting = screen == "mission complete" ? now - screenSinceNs_ >= kPatienceNs
+                                                          : now - lastFlipNs_ >= kPatienceNs;
+        if (!waiting) return;
+        const bool playing = now >= options_.attractMs * kNsPerMs;
+        uint8_t key = 0;
+        if (screen == "mission complete") {
+            key = kEnterKey;
+        } else if (screen == "final" || (screen == "title" && playing)) {
+            key = kSpaceKey;
+        }
+        if (key == 0) return;
+        machine.keyboard.pushScanCode(key);
+        heldKey_ = key;
+        keyDownNs_ = now;
     }
 
     void takeSample(int64_t now) {
@@ -191,6 +216,9 @@ class SoakHost final : public Host, public GameObserver {
     int64_t lastFlipNs_ = 0;
     uint64_t flips_ = 0;
     bool endedOnTime_ = false;
+    uint8_t heldKey_ = 0;
+    int64_t screenSinceNs_ = 0;
+    int64_t keyDownNs_ = 0;
     std::string lastScreen_;
     int demos_ = 0;
     int games_ = 0;
