@@ -1,11 +1,7 @@
 #include "platform/dos.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -26,34 +22,6 @@ bool isBareName(const std::string& name) {
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-// The whole of data in a new file at path, flushed to the disk before it is closed.
-bool writeDurably(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
-// The rename itself reaches the disk with the directory's own flush.
-void syncDirectory(const std::filesystem::path& directory) {
-    int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -172,24 +140,7 @@ bool Dos::close(int handle) {
         mem->second = std::move(f.data);
         return true;
     }
-    // Write beside the target, push it to the disk and rename it over the target: the
-    // old file stays whole until the new one is complete, whenever the program is
-    // killed and even when the power goes.
-    std::filesystem::path tmp = f.target;
-    tmp += ".tmp";
-    if (!writeDurably(tmp, f.data)) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, f.target, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    syncDirectory(f.target.parent_path());
-    return true;
+    return commitFile(disk(), f.target, f.data);
 }
 
 void Dos::printLine(const std::string& line) {

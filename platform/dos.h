@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_commit.h"
 
 namespace zk {
 
@@ -53,6 +54,9 @@ class Dos {
     // A file held in memory, found before the directory is searched (tests, fuzzing,
     // the data tool's renderers). Matched without regard to case like the others.
     void provideFile(const std::string& name, std::vector<uint8_t> bytes);
+    // Created files are put in place on this disk from now on instead of the real one
+    // (a test's model of a disk); it must stay alive as long as the Dos may use it.
+    void useDisk(Disk& disk) { disk_ = &disk; }
 
   private:
     struct OpenFile {
@@ -63,6 +67,7 @@ class Dos {
     };
     OpenFile* file(int handle);
     const OpenFile* file(int handle) const;
+    Disk& disk() { return disk_ ? *disk_ : posixDisk_; }
 
     Clock& time_;
     std::filesystem::path directory_;
@@ -70,6 +75,8 @@ class Dos {
     int nextHandle_ = 5;  // 0-4 belong to the standard devices
     std::vector<std::string> printed_;
     std::map<std::string, std::vector<uint8_t>> memoryFiles_;  // by lower-case name
+    PosixDisk posixDisk_;
+    Disk* disk_ = nullptr;  // none: the real disk
 };
 
 }  // namespace zk

@@ -1,0 +1,54 @@
+#pragma once
+// Putting a written file in place so that neither a killed program nor a power cut can
+// leave it half-written: the new bytes go to a file beside it, reach the disk, and only
+// then take its name. The commit is written once, against the few file-system calls it
+// makes; the game makes them on the real disk, a test on a model of one.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace zk {
+
+// The file-system calls of a commit, each failing the way its POSIX call does.
+class Disk {
+  public:
+    virtual ~Disk() = default;
+
+    // A new, empty file at path, open for writing: its descriptor, or -1.
+    virtual int create(const std::filesystem::path& path) = 0;
+    // Takes up to count bytes: how many it took (it may take fewer), or -1 with errno set
+    // (EINTR: a signal came before anything was taken, try again).
+    virtual ssize_t write(int file, const uint8_t* bytes, size_t count) = 0;
+    // Pushes the file's bytes to the disk; false when that failed.
+    virtual bool sync(int file) = 0;
+    virtual bool close(int file) = 0;
+    // Gives from's file the name to in one step, replacing what was there; false when
+    // that failed.
+    virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Pushes the directory's own changes (new names, renames, removals) to the disk.
+    virtual bool syncDirectory(const std::filesystem::path& directory) = 0;
+    // Removes the name if it is there; a missing name is no fault.
+    virtual void remove(const std::filesystem::path& path) = 0;
+};
+
+// The real disk, through POSIX.
+class PosixDisk final : public Disk {
+  public:
+    int create(const std::filesystem::path& path) override;
+    ssize_t write(int file, const uint8_t* bytes, size_t count) override;
+    bool sync(int file) override;
+    bool close(int file) override;
+    bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    bool syncDirectory(const std::filesystem::path& directory) override;
+    void remove(const std::filesystem::path& path) override;
+};
+
+// Puts data in place under target: written whole to target + ".tmp", synced, renamed
+// over target, and the directory synced. True once target holds data; false when it
+// still holds what it held before (the temporary file is then gone).
+bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const uint8_t> data);
+
+}  // namespace zk
