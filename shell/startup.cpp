@@ -137,8 +137,9 @@ void writeBestTimes(Game& game) {
     int handle = dos.create(kBestFileName);
     if (handle < 0) return;
     dos.write(handle, bytes.data(), bytes.size());
-    // The file is put in place whole by the close, or not at all.
-    dos.close(handle);
+    // The file is put in place whole by the close, or not at all; then the old file is
+    // still there, and the player is told that this game's times were not kept.
+    if (!dos.close(handle)) dos.printLine(kBestNotWrittenLine);
 }
 
 void quitProgram(Game& game) {

@@ -14,6 +14,10 @@ struct Game;
 inline constexpr const char* kBestFileName = "best";
 inline constexpr size_t kBestBytes = 20;
 inline constexpr const char* kFarewellLine = "THANKS FOR PLAYING \"KRAVENTOLIMUS ZANDORK\" !!!";
+// Said when "best" could not be put in place (a full or read-only disk): the old file is
+// kept whole, and the times of this game are gone with the program.
+inline constexpr const char* kBestNotWrittenLine =
+    "\"best\": cannot be written; the best times of this game are not kept";
 
 // The command line (nothing, "e" or "v"), the adapter, the pools and templates, both
 // interrupt handlers, the fast timer, the sprite banks, the font, the best times and

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model_disk.h"
 #include "platform/machine.h"
@@ -189,6 +190,28 @@ TEST(BestOnDisk, AFailedCallKeepsTheOldFileAndLeavesNoTemporary) {
             EXPECT_EQ(disk.seen(best), inPlace ? kNew : kOld);
             EXPECT_EQ(disk.seen(directory / "best.tmp"), std::nullopt);
         }
+    }
+}
+
+TEST(BestOnDisk, AGameWhoseBestCannotBeWrittenSaysSo) {
+    // A disk that refuses the new file (full, or read-only), and one that takes it.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        const auto directory = test::freshDirectory();
+        ModelDisk disk;
+        disk.place(directory / "best", kOld);
+        if (refused) disk.failAt(1, ENOSPC);
+        Machine machine(MachineConfig{false, directory, 0});
+        machine.dos.useDisk(disk);
+        std::vector<std::string> printed;
+        machine.dos.output = [&](const std::string& line) { printed.push_back(line); };
+        Game game(machine);
+        game.bestTimesLoaded = true;
+        game.counters.bestTimes = kNewTimes;
+        writeBestTimes(game);
+        EXPECT_EQ(printed, refused ? std::vector<std::string>{kBestNotWrittenLine}
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(disk.seen(directory / "best"), refused ? kOld : kNew);
     }
 }
 
