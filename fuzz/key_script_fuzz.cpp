@@ -61,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzz::require(p.flip < e.flip || (p.flip == e.flip && p.afterMs <= e.afterMs));
                 fuzz::require(p.line < e.line);
             }
+            if (e.action != ScriptAction::Keys) {
+                // An end holds no keys and leaves the held ones as they were.
+                fuzz::require(e.keys.empty());
+                again += "#! end " + std::to_string(e.flip) + "+" + std::to_string(e.afterMs) +
+                         (e.action == ScriptAction::ForcedEnd ? " forced\n" : "\n");
+                continue;
+            }
             fuzz::require(std::is_sorted(e.keys.begin(), e.keys.end()));
             fuzz::require(std::adjacent_find(e.keys.begin(), e.keys.end()) == e.keys.end());
             for (KeyCode k : e.keys) fuzz::require(validKey(k));
@@ -97,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::require((*reread)[i].flip == (*events)[i].flip);
             fuzz::require((*reread)[i].afterMs == (*events)[i].afterMs);
             fuzz::require((*reread)[i].keys == (*events)[i].keys);
+            fuzz::require((*reread)[i].action == (*events)[i].action);
         }
     }
 

@@ -15,6 +15,10 @@ struct Game;
 // host should not throw it once Game::ending is set.
 struct EndRequest {};
 
+// The exit code a host stops the program with when it asked it to end and the game
+// did not (a screen that never reads the keys again): as after Ctrl+C in a shell.
+inline constexpr int kForcedEndExitCode = 130;
+
 // Runs the game on the machine until it ends. Never lets ProgramExit escape; the
 // machine has been restored by the time it returns. onGameCreated lets a host look at
 // the game's state (traces).

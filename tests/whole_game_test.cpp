@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "shell/program.h"
 #include "whole_game_support.h"
 
 namespace zk {
@@ -200,6 +201,47 @@ TEST(WholeGame, QuitAtTheFinalScreenEndsSilently) {
     EXPECT_EQ(run.output.find(kFarewell), std::string::npos) << run.output;
     EXPECT_EQ(run.last().screen(), "final");
     EXPECT_EQ(std::filesystem::file_size(game.path() / "best"), 20u);
+}
+
+// A window's recording says when the window ended the game from outside: on the
+// results of a won mission, which wait for Enter and never take Esc, the replay ends
+// there the regular way; a forced end stops it with the forced-end code; a request
+// that comes while the game is already on its way out changes nothing.
+TEST(WholeGame, AnEndFromOutsideInARecordingEndsTheReplayThere) {
+    GameDirectory game({1, 1, 0}, {{1, "win"}});
+    const std::vector<uint16_t> records = {0, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    const std::string won = std::string(kStartGame) + "50 fire\n55 none\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        int exitCode;
+        bool farewell;
+        const char* lastScreen;
+        int lastFlip;
+    };
+    const Case cases[] = {
+        {"asked on the results", won + "#! end 90+20\n90+20 quit\n", 0, true, "mission complete",
+         90},
+        {"forced on the results", won + "#! end 90+20 forced\n", kForcedEndExitCode, false,
+         "mission complete", 90},
+        // Esc ends the game in play; the later request finds it ending, as the window did.
+        {"asked while ending", std::string(kStartGame) + "60 quit\n61 none\n#! end 61+500\n", 0,
+         true, "play", 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.setBestTimes(records);
+        // The results would flip for ever: a replay that misses its end stops at 400.
+        const GameRun run = game.run(c.script, "--flips 400");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(run.output.find(kFarewell) != std::string::npos, c.farewell) << run.output;
+        ASSERT_FALSE(run.trace.empty());
+        EXPECT_EQ(run.last().screen(), c.lastScreen);
+        EXPECT_EQ(run.last().num("flip"), c.lastFlip);
+        if (c.farewell) {
+            EXPECT_EQ(game.bestTimes(), records);
+        }
+    }
 }
 
 TEST(WholeGame, ThePausePanelOpensWithEnterAndClosesWithFireEnterAndEsc) {

@@ -132,6 +132,54 @@ TEST(KeyRecording, HeaderStandsInForTheCommandLineWhereItSaysNothing) {
     EXPECT_TRUE(parseHeadlessCommandLine({"--input", (dir / "late.txt").string()}, late, &error));
 }
 
+// The window notes when it ended the game from outside; the keys it went on holding
+// while the game was ending follow. A replay reads the end back at its moment.
+TEST(KeyRecording, AnEndFromOutsideReadsBackAtItsMoment) {
+    auto dir = test::freshDirectory();
+    const std::string path = (dir / "rec.txt").string();
+    {
+        KeyRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, {35, false, {}}, &error)) << error;
+        recorder.change({0, 5}, {0x39});
+        recorder.end({45, 12}, EndKind::Requested);
+        recorder.change({45, 100}, {0x01});
+        recorder.finish(45, 9000 * kMs, 0);
+    }
+    std::string error;
+    auto events = loadKeyScript(path, &error);
+    ASSERT_TRUE(events) << error;
+    ASSERT_EQ(events->size(), 3u);
+    EXPECT_EQ((*events)[1].action, ScriptAction::End);
+    EXPECT_EQ((*events)[1].flip, 45);
+    EXPECT_EQ((*events)[1].afterMs, 12);
+    EXPECT_TRUE((*events)[1].keys.empty());
+    EXPECT_EQ((*events)[2].action, ScriptAction::Keys);
+    EXPECT_EQ(endLine({7, 0}, EndKind::Forced), "#! end 7 forced");
+
+    // A game ended at once has no key line: the header reader passes its end over.
+    HeadlessOptions options;
+    EXPECT_TRUE(
+        applyScriptHeader("#! fps 35\n#! end 1+3\n", "k.txt", false, false, options, &error))
+        << error;
+    auto ended = parseKeyScript("#! fps 35\n#! end 1+3\n", "k.txt", &error);
+    ASSERT_TRUE(ended) << error;
+    ASSERT_EQ(ended->size(), 1u);
+    EXPECT_EQ((*ended)[0].action, ScriptAction::End);
+
+    struct Bad {
+        const char* text;
+        const char* fault;
+    };
+    for (const Bad& bad : {Bad{"#! end\n", "k.txt:1: \"#! end\" wants the moment"},
+                           Bad{"#! end 4 softly\n", "k.txt:1: \"#! end\" takes a moment"},
+                           Bad{"#! end x+3\n", "k.txt:1: bad flip number"},
+                           Bad{"5 fire\n#! end 4+900\n", "k.txt:2: this moment comes before"}}) {
+        EXPECT_FALSE(parseKeyScript(bad.text, "k.txt", &error)) << bad.text;
+        EXPECT_EQ(error.rfind(bad.fault, 0), 0u) << error;
+    }
+}
+
 // The header is read from the script's text: lines ended either way, the last one
 // without an end, comments and blank lines counted in the line numbers.
 TEST(KeyRecording, HeaderIsReadFromTheText) {

@@ -47,6 +47,13 @@ std::string scriptLine(ScriptMoment moment, const std::vector<uint16_t>& held) {
     return line;
 }
 
+std::string endLine(ScriptMoment moment, EndKind kind) {
+    std::string line = "#! end " + std::to_string(moment.flip);
+    if (moment.afterMs > 0) line += "+" + std::to_string(moment.afterMs);
+    if (kind == EndKind::Forced) line += " forced";
+    return line;
+}
+
 std::string recordingHeaderText(const RecordingHeader& header) {
     std::string text =
         "# Keys of a game played in the zandork window.\n"
@@ -74,6 +81,11 @@ void KeyRecorder::change(ScriptMoment moment, const std::vector<uint16_t>& held)
     if (!out_.is_open()) return;
     // Line by line, so a run that is killed still leaves every key it played.
     out_ << scriptLine(moment, held) << '\n' << std::flush;
+}
+
+void KeyRecorder::end(ScriptMoment moment, EndKind kind) {
+    if (!out_.is_open()) return;
+    out_ << endLine(moment, kind) << '\n' << std::flush;
 }
 
 void KeyRecorder::finish(int flips, int64_t nowNs, int exitCode) {

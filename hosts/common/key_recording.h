@@ -45,6 +45,12 @@ std::string scriptKeyName(uint16_t code);
 // "FLIP[+MS] KEYS" for the keys held from then on ("none" for no key).
 std::string scriptLine(ScriptMoment moment, const std::vector<uint16_t>& held);
 
+// How a game asked to end from outside ended: by the end request the window throws,
+// or stopped outright when even that did not end it.
+enum class EndKind : uint8_t { Requested, Forced };
+// "#! end FLIP[+MS]", with " forced" for a forced end: the replay ends the game there.
+std::string endLine(ScriptMoment moment, EndKind kind);
+
 struct RecordingHeader {
     int fps = 35;
     bool ega = false;
@@ -58,6 +64,8 @@ class KeyRecorder {
     bool open(const std::string& path, const RecordingHeader& header, std::string* error);
     bool isOpen() const { return out_.is_open(); }
     void change(ScriptMoment moment, const std::vector<uint16_t>& held);
+    // The window is about to end the game from outside at this poll.
+    void end(ScriptMoment moment, EndKind kind);
     // A closing comment: how the run ended, for whoever compares a replay with it.
     void finish(int flips, int64_t nowNs, int exitCode);
 

@@ -105,11 +105,57 @@ std::optional<KeyCode> parseKeyName(std::string_view word, std::string& fault) {
     return std::nullopt;
 }
 
+// "FLIP[+MS]" into the event; the fault in words when it is not a moment.
+std::optional<std::string> parseMoment(std::string_view moment, ScriptEvent& e) {
+    std::string_view flipText = moment, msText;
+    if (size_t plus = moment.find('+'); plus != std::string_view::npos) {
+        flipText = moment.substr(0, plus);
+        msText = moment.substr(plus + 1);
+        if (!isDigits(msText) || !parseNumber(msText, e.afterMs) || e.afterMs > 1'000'000'000) {
+            return "bad milliseconds \"" + std::string(msText) + "\" after the flip number";
+        }
+    }
+    if (!isDigits(flipText) || !parseNumber(flipText, e.flip) || e.flip > 100'000'000) {
+        return "bad flip number \"" + std::string(flipText) + "\"";
+    }
+    return std::nullopt;
+}
+
+// A "#!" line: the end of the game, or a header line that is not the script's business.
+std::optional<std::string> parseDirective(std::string_view text,
+                                          std::optional<ScriptEvent>& event) {
+    text = trim(text.substr(2));
+    const size_t gap = text.find_first_of(" \t");
+    const std::string_view key = text.substr(0, gap);
+    if (key != "end") return std::nullopt;
+    std::string_view rest =
+        gap == std::string_view::npos ? std::string_view() : trim(text.substr(gap));
+    const size_t space = rest.find_first_of(" \t");
+    const std::string_view moment = rest.substr(0, space);
+    const std::string_view how =
+        space == std::string_view::npos ? std::string_view() : trim(rest.substr(space));
+    if (moment.empty())
+        return "\"#! end\" wants the moment the game was ended, as in \"#! end 45+12\"";
+    ScriptEvent e;
+    if (auto fault = parseMoment(moment, e)) return fault;
+    if (how == "forced")
+        e.action = ScriptAction::ForcedEnd;
+    else if (how.empty())
+        e.action = ScriptAction::End;
+    else
+        return "\"#! end\" takes a moment and optionally \"forced\", not \"" + std::string(how) +
+               "\"";
+    event = std::move(e);
+    return std::nullopt;
+}
+
 // The fault in words, or nothing when the line holds an event (or only a comment).
 std::optional<std::string> parseLine(std::string_view text, std::optional<ScriptEvent>& event) {
     event.reset();
-    if (size_t hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
     text = trim(text);
+    if (text.substr(0, 2) == "#!") return parseDirective(text, event);
+    if (size_t hash = text.find('#'); hash != std::string_view::npos)
+        text = trim(text.substr(0, hash));
     if (text.empty()) return std::nullopt;
 
     size_t gap = text.find_first_of(" \t");
@@ -122,17 +168,7 @@ std::optional<std::string> parseLine(std::string_view text, std::optional<Script
     }
 
     ScriptEvent e;
-    std::string_view flipText = moment, msText;
-    if (size_t plus = moment.find('+'); plus != std::string_view::npos) {
-        flipText = moment.substr(0, plus);
-        msText = moment.substr(plus + 1);
-        if (!isDigits(msText) || !parseNumber(msText, e.afterMs) || e.afterMs > 1'000'000'000) {
-            return "bad milliseconds \"" + std::string(msText) + "\" after the flip number";
-        }
-    }
-    if (!isDigits(flipText) || !parseNumber(flipText, e.flip) || e.flip > 100'000'000) {
-        return "bad flip number \"" + std::string(flipText) + "\"";
-    }
+    if (auto fault = parseMoment(moment, e)) return fault;
 
     if (lower(keys) != "none") {
         size_t pos = 0;
@@ -228,6 +264,7 @@ const char* headlessUsage() {
            "  --input FILE        keys held from given moments on (\"FLIP[+MS] KEYS\" lines)\n"
            "                      \"#! fps N\", \"#! adapter ega\", \"#! args e\" at its top\n"
            "                      stand in for --fps, --ega and the letter (a window's recording)\n"
+           "                      \"#! end FLIP+MS\" in it ends the game there, as the window did\n"
            "  --flips N           stop after page flip N\n"
            "  --shot N:FILE.png   the displayed page after flip N, as PNG (repeatable)\n"
            "  --shot-at MS:FILE.png  the screen at MS ms of emulated time (repeatable)\n"
@@ -299,9 +336,9 @@ bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsG
                 return fail("bad game arguments \"" + std::string(value) +
                             "\" (want e, v or nothing)");
             if (options.gameArgs.empty() && !value.empty()) options.gameArgs.emplace_back(value);
-        } else {
+        } else if (key != "end") {  // the end of a game ended at once is the script's
             return fail("unknown header line \"#! " + std::string(key) +
-                        "\" (known: fps adapter args)");
+                        "\" (known: fps adapter args end)");
         }
     }
     return true;
@@ -530,6 +567,13 @@ void HeadlessHost::deliverDueKeys(Machine& machine) {
         const ScriptEvent& e = script_[nextEvent_];
         const int64_t due = flipTimes_[static_cast<size_t>(e.flip)] + e.afterMs * 1'000'000;
         if (machine.now() < due) break;
+        if (e.action == ScriptAction::ForcedEnd) throw ProgramExit{kForcedEndExitCode};
+        if (e.action == ScriptAction::End) {
+            // The window asks only while the game is not on its way out already.
+            ++nextEvent_;
+            if (game_ && !game_->ending) throw EndRequest{};
+            continue;
+        }
         for (uint8_t code : scanCodesForChange(held_, e.keys)) machine.keyboard.pushScanCode(code);
         held_ = e.keys;
         lastKeyChangeNs_ = machine.now();
@@ -846,6 +890,7 @@ void HeadlessHost::writeTraceLine(Machine& machine) {
     line += "]}\n";
     speakerSinceFlip_.clear();
     trace_ << line;
+    if (options_.traceEachFlip) trace_.flush();
 }
 
 bool HeadlessHost::finish(Machine& machine, std::string* error) {

@@ -28,19 +28,29 @@ struct Game;
 using KeyCode = uint16_t;
 inline constexpr KeyCode kExtendedKey = 0xE000;
 
-// From its moment on, exactly these keys are held (sorted, no repeats).
+// What happens at a moment of the script.
+enum class ScriptAction : uint8_t {
+    Keys,       // from then on exactly `keys` are held
+    End,        // the game is asked to end the regular way (a window closed, a signal)
+    ForcedEnd,  // the game did not end when asked, and was stopped with exit code 130
+};
+
 struct ScriptEvent {
-    int flip = 0;         // 0 is the start of the run, before the first flip
-    int64_t afterMs = 0;  // milliseconds of emulated time after that flip
-    std::vector<KeyCode> keys;
+    int flip = 0;               // 0 is the start of the run, before the first flip
+    int64_t afterMs = 0;        // milliseconds of emulated time after that flip
+    std::vector<KeyCode> keys;  // sorted, no repeats; empty for an end
     int line = 0;
+    ScriptAction action = ScriptAction::Keys;
 };
 
 // Parses a whole script. Lines read "FLIP[+MS] KEYS" with KEYS being "none" or names
 // joined by '+': up down left right fire pause quit, or key:HEX for a raw make code
 // (two hex digits, or four starting E0 for a prefixed key); '#' starts a comment.
-// Moments must not go back in time from one line to the next. On a bad line returns
-// nothing and sets error to "NAME:LINE: fault".
+// "#! end FLIP[+MS]" (with " forced" after it for a forced end) says when the window's
+// game was ended from outside; the keys after it are those the window held while the
+// game was on its way out. The other "#!" lines belong to the header (applyScriptHeader). Moments
+// must not go back in time from one line to the next. On a bad line returns nothing and sets error
+// to "NAME:LINE: fault".
 std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view text,
                                                        const std::string& name,
                                                        std::string* error = nullptr);
@@ -73,6 +83,8 @@ struct HeadlessOptions {
     // the time in milliseconds here), for screens that wait without flipping.
     std::vector<ScreenshotRequest> timedShots;
     std::string tracePath;
+    // Each trace line reaches the file at its flip: a window's trace, watched as it plays.
+    bool traceEachFlip = false;
     std::string wavPath;
     std::string dataDirectory = ".";
     bool ega = false;
@@ -89,7 +101,8 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
 const char* headlessUsage();
 
 // A recording made in the window says in "#! NAME VALUE" lines at the top of its key
-// script how it was played: "fps N", "adapter vga|ega", "args [e|v]". They fill in what
+// script how it was played: "fps N", "adapter vga|ega", "args [e|v]" ("end" lines are
+// the script's, see parseKeyScript). They fill in what
 // the command line left unsaid (fpsGiven, egaGiven, an empty gameArgs); the header ends
 // at the first line that is neither empty nor a comment. False on a bad header line,
 // with error set to "NAME:LINE: fault".

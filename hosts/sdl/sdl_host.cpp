@@ -57,7 +57,6 @@ constexpr int64_t kEscReleaseNs = 100 * kMsNs;
 // When the game has not ended this long after the request, it is ended regardless.
 constexpr auto kEscGraceTime = 1s;
 constexpr auto kEndGraceTime = 5s;
-constexpr int kForcedExitCode = 130;
 // While the window is away, how often to look for a signal.
 constexpr int kFrozenWaitMs = 100;
 
@@ -205,18 +204,26 @@ void SdlHost::poll(Machine& machine) {
         endSignalled = 0;
         requestEnd(machine);
     }
+    // Every poll asks the clock, so that it always knows the previous poll.
+    const std::optional<ScriptMoment> moment = clock_.atPoll(machine.now());
     if (endRequests_ > 0) {
         const auto waited = Clock::now() - endRequestedAt_;
         // Esc quits from every screen but the results of a won mission, which wait for
         // Enter. When it has not taken, or the player asks again, the game is ended from
-        // here, still the regular way: the best times are written.
-        if (game_ && !game_->ending && (endRequests_ > 1 || waited > kEscGraceTime))
+        // here, still the regular way: the best times are written. Only at a poll that
+        // a recording can name, so that its replay ends at the same moment.
+        if (moment && game_ && !game_->ending && (endRequests_ > 1 || waited > kEscGraceTime)) {
+            if (options_.recorder) options_.recorder->end(*moment, EndKind::Requested);
             throw EndRequest{};
+        }
         // The last resort, when the game does not end even so.
-        if (endRequests_ > 1 || waited > kEndGraceTime) throw ProgramExit{kForcedExitCode};
+        if (moment && (endRequests_ > 1 || waited > kEndGraceTime)) {
+            if (options_.recorder) options_.recorder->end(*moment, EndKind::Forced);
+            throw ProgramExit{kForcedEndExitCode};
+        }
         holdEsc(machine);
     }
-    deliverChanges(machine);
+    deliverChanges(machine, moment);
     feedAudio(machine);
     if (!focused_ && options_.settings.freezeUnfocused && endRequests_ == 0) waitForFocus(machine);
     keepRealTime(machine);
@@ -319,9 +326,7 @@ void SdlHost::queueChange() {
     if (want != last) pending_.push_back(std::move(want));
 }
 
-void SdlHost::deliverChanges(Machine& machine) {
-    // Every poll asks the clock, so that it always knows the previous poll.
-    const std::optional<ScriptMoment> moment = clock_.atPoll(machine.now());
+void SdlHost::deliverChanges(Machine& machine, std::optional<ScriptMoment> moment) {
     if (!moment || pending_.empty()) return;
     for (std::vector<uint16_t>& next : pending_) {
         for (uint8_t code : scanCodesForChange(told_, next)) machine.keyboard.pushScanCode(code);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ class SdlHost final : public Host {
     void handleKey(const SDL_KeyboardEvent& key);
     void handlePad(PadInput input, bool down);
     void queueChange();
-    void deliverChanges(Machine& machine);
+    // Sends the waiting key changes when this poll is one a recording can name.
+    void deliverChanges(Machine& machine, std::optional<ScriptMoment> moment);
     void releaseHeldKeys();
     void requestEnd(Machine& machine);
     void holdEsc(Machine& machine);

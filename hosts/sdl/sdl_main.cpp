@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     if (const char* path = env("ZANDORK_TRACE")) {
         zk::HeadlessOptions traceOptions;
         traceOptions.tracePath = path;
+        traceOptions.traceEachFlip = true;
         tracer = std::make_unique<zk::HeadlessHost>(traceOptions, std::vector<zk::ScriptEvent>{});
         std::string error;
         if (!tracer->open(&error)) {

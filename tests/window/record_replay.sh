@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# A game played in a real window (keys sent by xdotool to a virtual X server) and
-# recorded with ZANDORK_RECORD must replay through zandork-headless to the same end:
-# the window's trace (ZANDORK_TRACE) and the replay's trace are the same, flip for flip.
+# A game played in a real window (keys sent by xdotool to a virtual X server),
+# recorded with ZANDORK_RECORD and ended from outside on a chosen screen, must replay
+# through zandork-headless to the same end: the window's trace (ZANDORK_TRACE) and the
+# replay's trace are the same, flip for flip.
+#
+# Nothing here waits for a guessed time: each step waits until the window's own trace
+# shows the screen it needs, so a quiet machine and a busy one play the same script.
+# Where the window ends the game itself (a screen that does not take Esc), the
+# recording says at which moment, and the replay ends there too.
+#
+# Usage: record_replay.sh CASE ZANDORK ZANDORK_HEADLESS ZANDORK_DATA DATA_DIR
+#   CASE  title | banner | play | pause | results: SIGTERM on that screen
+#         away: the window loses the keyboard in play; nothing moves until Ctrl+C
 # Skipped (exit 77) where there is no Xvfb or xdotool.
-# Usage: record_replay.sh ZANDORK ZANDORK_HEADLESS DATA_DIR
 set -euo pipefail
-game="$(realpath "$1")" headless="$(realpath "$2")" data="$(realpath "$3")"
+case="$1"
+game="$(realpath "$2")" headless="$(realpath "$3")" tool="$(realpath "$4")" data="$(realpath "$5")"
+fixtures="$(cd "$(dirname "$0")/../fixtures/game" && pwd)"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
     echo "no Xvfb or xdotool: skipped"
     exit 77
@@ -13,98 +24,154 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
 [ -d "$data" ] || { echo "no game data in $data: skipped"; exit 77; }
 
 work="$(mktemp -d)"
-display=""
-for n in $(seq 150 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pid=""
+xvfb="" pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display"
+fail() { echo "$case: $*"; for f in "$work"/*.log; do [ -e "$f" ] && { echo "-- $f"; cat "$f"; }; done; exit 1; }
+
+# The X server picks a free display itself, so that tests running side by side never
+# race for one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "the virtual X server did not start"
+export DISPLAY=":$(head -1 "$work/display")"
 
 # Each run starts from the same files: the window's run may write "best".
 cp -r "$data" "$work/window-data"
-cp -r "$data" "$work/replay-data"
+if [ "$case" = results ]; then
+    # One bunker straight ahead: held fire wins mission 1 in a few seconds.
+    "$tool" mission-compile "$fixtures/win.txt" "$work/window-data/mapl1" >/dev/null
+    printf '\001\001\000' >"$work/window-data/cfg"
+fi
+cp -r "$work/window-data" "$work/replay-data"
 
 (cd "$work/window-data" && HOME="$work" XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy \
-    ZANDORK_SCALE=2 ZANDORK_RECORD="$work/keys.txt" ZANDORK_TRACE="$work/window.trace" \
+    ZANDORK_SCALE=1 ZANDORK_RECORD="$work/keys.txt" ZANDORK_TRACE="$work/window.trace" \
     exec "$game") >"$work/window.log" 2>&1 &
 pid=$!
-window="$(timeout 20 xdotool search --sync --onlyvisible --name Kraventolimus | head -1)"
-[ -n "$window" ] || { echo "no window appeared:"; cat "$work"/*.log; exit 1; }
+window="$(timeout 30 xdotool search --sync --onlyvisible --name Kraventolimus | head -1)"
+[ -n "$window" ] || fail "no window appeared"
 xdotool windowfocus --sync "$window"
-sleep 1
 
-# Play a little: steer with arrows and W/A/S/D, fire, press a key the game does not
-# use, hold two keys on one game key, let go in another order than pressed.
+screen_seen() { grep -q "\"screen\":\"$1\"" "$work/window.trace" 2>/dev/null; }
+# Waits until the window's trace has shown the screen (the game is slow to get there
+# only when the machine is very busy).
+wait_screen() {
+    for _ in $(seq 1200); do
+        screen_seen "$1" && return 0
+        screen_seen demo && fail "the title went on to the demo"
+        kill -0 "$pid" 2>/dev/null || fail "the game ended before the $1 screen"
+        sleep 0.05
+    done
+    fail "the $1 screen never came"
+}
+flips() { wc -l <"$work/window.trace"; }
 press() { xdotool keydown "$1"; }
 release() { xdotool keyup "$1"; }
-press Left; sleep 0.4; press space; sleep 0.3; release Left; press w; sleep 0.25
-release space; release w; press q; sleep 0.1; release q
-press d; press Right; sleep 0.3; release d; sleep 0.2; release Right
-for _ in 1 2 3; do press space; sleep 0.07; release space; sleep 0.05; done
-press s; sleep 0.3; release s
-sleep 0.5
+tap() { press "$1"; sleep 0.1; release "$1"; }
+# The title shows no new page until it is left, so it cannot be seen in the trace: a
+# key is tapped from the start until the mission banner is shown. The title takes the
+# first tap that comes while it waits.
+leave_title() {
+    for _ in $(seq 300); do
+        screen_seen banner && return 0
+        tap space
+        sleep 0.1
+        kill -0 "$pid" 2>/dev/null || fail "the game ended at the title"
+    done
+    fail "the title was never left"
+}
+start_mission() {
+    leave_title
+    wait_screen play
+}
 
-# End the regular way, as a player's Ctrl+C or a session's logout would.
-kill -TERM "$pid"
+signal=TERM
+case "$case" in
+    title)
+        # At once: the end comes during start-up or while the title waits, and the
+        # title takes the Esc the window holds for it.
+        ;;
+    banner)
+        # The banner reads no keys: the window ends the game from outside.
+        leave_title
+        ;;
+    play)
+        start_mission
+        # Steer with arrows and W/A/S/D, fire, press a key the game does not use, hold
+        # two keys on one game key, let go in another order than pressed.
+        press Left; sleep 0.4; press space; sleep 0.3; release Left; press w; sleep 0.25
+        release space; release w; press q; sleep 0.1; release q
+        press d; press Right; sleep 0.3; release d; sleep 0.2; release Right
+        for _ in 1 2 3; do press space; sleep 0.07; release space; sleep 0.05; done
+        press s; sleep 0.3; release s
+        ;;
+    pause)
+        start_mission
+        tap Return
+        wait_screen pause
+        ;;
+    results)
+        start_mission
+        press space
+        wait_screen "mission complete"
+        release space
+        ;;
+    away)
+        start_mission
+        # Away from the window, emulated time stands still: once the focus has gone,
+        # no page is flipped until the player is back. Ctrl+C still ends the game the
+        # regular way meanwhile.
+        root="$(xdotool search --maxdepth 0 --name '' | head -1)"
+        xdotool windowfocus "$root"
+        still=0 last=$(flips)
+        for _ in $(seq 300); do
+            sleep 0.05
+            now=$(flips)
+            if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0 last=$now; fi
+            [ "$still" -ge 20 ] && break
+        done
+        [ "$still" -ge 20 ] || fail "pages were still flipped 15 s after the window lost the keyboard"
+        sleep 2
+        [ "$(flips)" = "$last" ] || fail "emulated time went on while the window was away"
+        echo "away: no page flipped for 3 s after flip $last"
+        signal=INT
+        ;;
+    *)
+        echo "unknown case $case"; exit 2 ;;
+esac
+
+kill -"$signal" "$pid"
 status=0
 wait "$pid" || status=$?
 pid=""
-if [ "$status" -ne 0 ]; then
-    echo "the window run ended with exit code $status"; cat "$work/window.log"; exit 1
-fi
-keys=$(grep -c '^[0-9]' "$work/keys.txt" || true)
-if [ "$keys" -lt 10 ]; then
-    echo "only $keys key changes were recorded:"; cat "$work/keys.txt"; exit 1
+[ "$status" -eq 0 ] || fail "the window run ended with exit code $status"
+grep -q 'THANKS FOR PLAYING' "$work/window.log" || fail "the window run ended without its farewell"
+ended="$(tail -1 "$work/window.trace" | sed -n 's/.*"screen":"\([^"]*\)".*/\1/p')"
+how="by Esc"
+grep -q '^#! end' "$work/keys.txt" && how="by the window ($(grep '^#! end' "$work/keys.txt"))"
+echo "$case: the game ended on the $ended screen, $how"
+[ "$case" = away ] && exit 0
+
+if [ "$case" = results ]; then
+    # The results wait for Enter; only the window's own end request ends them.
+    [ "$ended" = "mission complete" ] || fail "the game left the results before the signal"
+    grep -q '^#! end' "$work/keys.txt" || fail "the recording does not say how the game ended"
 fi
 
 (cd "$work/replay-data" && "$headless" --input "$work/keys.txt" --trace "$work/replay.trace") \
-    >"$work/replay.log" 2>&1 || { echo "the replay failed:"; cat "$work/replay.log"; exit 1; }
-
+    >"$work/replay.log" 2>&1 || fail "the replay failed"
 if ! cmp -s "$work/window.trace" "$work/replay.trace"; then
-    echo "the replay differs from the game played in the window:"
+    echo "$case: the replay differs from the game played in the window:"
     diff <(cut -c1-200 "$work/window.trace") <(cut -c1-200 "$work/replay.trace") | head -20
     echo "recording:"; cat "$work/keys.txt"
     exit 1
 fi
-echo "$keys key changes over $(wc -l <"$work/window.trace") flips replayed to the same end:"
-tail -1 "$work/replay.trace" | cut -c1-160
-
-# Away from the window, emulated time stands still; Ctrl+C still ends the game the
-# regular way meanwhile. Emulated time never runs ahead of real time, so the last flip
-# comes at least the time away before the signal.
-cp -r "$data" "$work/away-data"
-start=$(date +%s%N)
-(cd "$work/away-data" && HOME="$work" XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy \
-    ZANDORK_SCALE=1 ZANDORK_TRACE="$work/away.trace" exec "$game") >"$work/away.log" 2>&1 &
-pid=$!
-window="$(timeout 20 xdotool search --sync --onlyvisible --name Kraventolimus | head -1)"
-[ -n "$window" ] || { echo "no window appeared:"; cat "$work"/*.log; exit 1; }
-xdotool windowfocus --sync "$window"
-sleep 1
-root="$(xdotool search --maxdepth 0 --name '' | head -1)"
-xdotool windowfocus "$root"
-sleep 3
-kill -INT "$pid"
-signalled=$(( ($(date +%s%N) - start) / 1000000 ))
-status=0
-wait "$pid" || status=$?
-pid=""
-if [ "$status" -ne 0 ]; then
-    echo "Ctrl+C while away ended the game with exit code $status"; cat "$work/away.log"; exit 1
-fi
-last=$(tail -1 "$work/away.trace" | sed -n 's/.*"ms":\([0-9]*\).*/\1/p')
-echo "away: last flip at ${last:-none} ms of emulated time, signal after $signalled ms of real time"
-if [ -n "$last" ] && [ "$last" -gt $((signalled - 2500)) ]; then
-    echo "emulated time went on while the window was away"; exit 1
-fi
+keys=$(grep -c '^[0-9]' "$work/keys.txt" || true)
+echo "$case: $keys key changes over $(flips) flips replayed to the same end"
