@@ -114,10 +114,16 @@ TEST(KeyScript, ChangesSendBreaksThenMakesWithPrefixes) {
 // ---- the host on a machine -------------------------------------------------------------
 
 // A machine whose keyboard interrupt just records what arrives at port 60h.
+// Options as the native runner has them: screenshots written as PNG.
+HeadlessOptions writingPng(HeadlessOptions options) {
+    options.writeShot = writePngRgb;
+    return options;
+}
+
 struct HostRig {
     explicit HostRig(const std::string& script, HeadlessOptions options = {})
         : machine(MachineConfig{false, std::filesystem::temp_directory_path(), 0}),
-          host(std::move(options), *parseKeyScript(script, "keys", nullptr)) {
+          host(writingPng(std::move(options)), *parseKeyScript(script, "keys", nullptr)) {
         machine.attachHost(&host);
         machine.setVector(0x09, {machine.newHandlerAddress(), [this] {
                                      codes.push_back(machine.readKeyboardData());

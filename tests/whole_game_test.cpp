@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/png_io.h"
 #include "hosts/headless/headless_host.h"
 #include "shell/program.h"
 #include "whole_game_support.h"
@@ -441,6 +442,7 @@ struct HeadlessOptionsProbe {
     std::string error;
     bool parses(const std::vector<std::string>& args) {
         options = HeadlessOptions{};
+        options.writeShot = writePngRgb;
         error.clear();
         return parseHeadlessCommandLine(args, options, &error);
     }
@@ -459,6 +461,10 @@ TEST(HeadlessOptions, TraceDetailDemoOutAndTimedShots) {
     EXPECT_NE(probe.error.find("--trace-detail wants summary or full"), std::string::npos);
     EXPECT_FALSE(probe.parses({"--shot-at", "soon.png"}));
     EXPECT_NE(probe.error.find("--shot-at wants MS:FILE.png"), std::string::npos);
+    // A build without a PNG writer (the one for the browser) says so.
+    HeadlessOptions bare;
+    EXPECT_FALSE(parseHeadlessCommandLine({"--shot", "3:s.png"}, bare, &probe.error));
+    EXPECT_EQ(probe.error, "--shot and --shot-at need a build that writes PNG files");
     const std::string usage = headlessUsage();
     for (const char* word :
          {"--trace-detail", "--demo-out", "--shot-at", "SIGTERM", "playFrame", "cooldowns"})

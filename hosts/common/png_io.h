@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace zk {
+#include "hosts/common/rgb_image.h"
 
-// Pixels row by row, each 0xRRGGBB.
-struct RgbImage {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
+namespace zk {
 
 // One palette index per pixel, row by row; palette entries are 0xRRGGBB.
 struct IndexedImage {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/common/pacing.h"
+#include "hosts/common/png_io.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     zk::HeadlessOptions options;
+    options.writeShot = zk::writePngRgb;
     std::string error;
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {

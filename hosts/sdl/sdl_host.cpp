@@ -7,9 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "hosts/common/key_script.h"
+#include "hosts/common/scan_codes.h"
 #include "hosts/common/screenshot.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/sdl/scan_codes.h"
 #include "platform/machine.h"
 #include "shell/game.h"
 #include "shell/program.h"
@@ -295,7 +296,7 @@ void SdlHost::handleKey(const SDL_KeyboardEvent& key) {
     }
     // Any other key goes to the game as itself ("press any key"), except that a key
     // the game would take for one of its own keys comes only from the bindings.
-    const ScanCode code = scanCodeOf(which);
+    const ScanCode code = scanCodeOf(static_cast<KeyUsage>(which));
     if (code.code == 0) return;
     const auto keyCode = static_cast<uint16_t>((code.extended ? kExtendedKey : 0) | code.code);
     if (isGameKeyCode(keyCode)) return;

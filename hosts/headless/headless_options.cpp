@@ -1,0 +1,217 @@
+#include "hosts/headless/headless_options.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "hosts/common/text.h"
+
+namespace zk {
+
+using text::isDigits;
+using text::parseNumber;
+using text::trim;
+
+const char* headlessUsage() {
+    return "usage: zandork-headless [options] [e|v]\n"
+           "  --input FILE        keys held from given moments on (\"FLIP[+MS] KEYS\" lines)\n"
+           "                      \"#! fps N\", \"#! adapter ega\", \"#! args e\" at its top\n"
+           "                      stand in for --fps, --ega and the letter (a window's recording)\n"
+           "                      \"#! end FLIP+MS\" in it ends the game there, as the window did\n"
+           "  --flips N           stop after page flip N\n"
+           "  --shot N:FILE.png   the displayed page after flip N, as PNG (repeatable)\n"
+           "  --shot-at MS:FILE.png  the screen at MS ms of emulated time (repeatable)\n"
+           "  --trace FILE        the game state at every flip, one JSON object a line\n"
+           "  --trace-detail D    summary (default) or full: every active pool slot with\n"
+           "                      all its fields, the stars, the cell cooldowns and the\n"
+           "                      cells that play has changed\n"
+           "  --demo-out FILE     the ControlByte of every frame of the first mission\n"
+           "                      played, in the format of the \"demo\" file\n"
+           "  --mission N         a game of mission N alone, no credits (\"cfg\" is not read)\n"
+           "  --replay FILE       with --mission: press a key at the title, then give frame\n"
+           "                      k of play byte k of FILE; the run ends with the mission:\n"
+           "                      exit 0 and a last trace line {\"replay\":\"won\",...} when\n"
+           "                      it is won, exit 4 and \"lost\" (or \"unfinished\" when the\n"
+           "                      recording runs out first) otherwise\n"
+           "  --wav FILE          the speaker, as a 44100 Hz WAV\n"
+           "  --data DIR          where the game's files are (default: current directory)\n"
+           "  --ega               model an EGA instead of a VGA\n"
+           "  --pace-report       at the end, on standard error: how many pages were shown for\n"
+           "                      how many refreshes of the modelled display\n"
+           "  --fps N             page flips per second at most (default 35: each page for two\n"
+           "                      refreshes of the modelled display; 0 unpaced)\n"
+           "\n"
+           "SIGINT and SIGTERM end the game the regular way: \"best\" is written, exit 0.\n"
+           "\n"
+           "Trace lines (one per page flip) hold: flip, ms (emulated), screen, playFrame\n"
+           "(frames of play in this mission, null off play), control (the ControlByte the\n"
+           "last frame of play or of the demo read), controlByte (now), mission,\n"
+           "lastMission, ships, credits, timePoints, totalTime, targetsLeft, frameCount,\n"
+           "scrollOffset, viewLine, linesAboveMap, player {x y vx vy frame}, lastControl,\n"
+           "reloadTimer, shotSprite, gunLevel, playerVisible, invisibleTimer,\n"
+           "superGunTimer, spawnTick, message {text timer on}, seed, soundSetting,\n"
+           "musicMode, pools {playerShots enemyShots enemies explosions pickups} (active\n"
+           "slots), speaker [[ms, Hz or 0 for off], ...] (changes since the last flip);\n"
+           "with --trace-detail full also detail {pools: {NAME: [{slot, every field}]},\n"
+           "stars: [[x, y]], cooldowns: [[cell, n]], cells: [[cell, hitPoints, link]]\n"
+           "(cells whose hit points or link differ from the mission file)}.\n";
+}
+
+bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsGiven, bool egaGiven,
+                       HeadlessOptions& options, std::string* error) {
+    for (int number = 1; !text.empty(); ++number) {
+        const size_t end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty()) continue;
+        if (line.front() != '#') break;  // the header ends where the keys begin
+        if (line.substr(0, 2) != "#!") continue;
+        line = trim(line.substr(2));
+        const size_t gap = line.find_first_of(" \t");
+        const std::string_view key = line.substr(0, gap);
+        const std::string_view value =
+            gap == std::string_view::npos ? std::string_view() : trim(line.substr(gap));
+        auto fail = [&](const std::string& fault) {
+            if (error) *error = name + ":" + std::to_string(number) + ": " + fault;
+            return false;
+        };
+        if (key == "fps") {
+            int fps = 0;
+            if (!isDigits(value) || !parseNumber(value, fps) || fps > 100000)
+                return fail("bad pace \"" + std::string(value) + "\" (want flips per second)");
+            if (!fpsGiven) options.fps = fps;
+        } else if (key == "adapter") {
+            if (value != "vga" && value != "ega")
+                return fail("bad adapter \"" + std::string(value) + "\" (want vga or ega)");
+            if (!egaGiven) options.ega = value == "ega";
+        } else if (key == "args") {
+            if (!value.empty() && value != "e" && value != "v")
+                return fail("bad game arguments \"" + std::string(value) +
+                            "\" (want e, v or nothing)");
+            if (options.gameArgs.empty() && !value.empty()) options.gameArgs.emplace_back(value);
+        } else if (key != "end") {  // the end of a game ended at once is the script's
+            return fail("unknown header line \"#! " + std::string(key) +
+                        "\" (known: fps adapter args end)");
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A recording made in the window says in "#! NAME VALUE" lines at its top how it was
+// played; the script loader names a file that cannot be read.
+bool applyScriptHeaderOf(const std::string& path, bool fpsGiven, bool egaGiven,
+                         HeadlessOptions& options, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return applyScriptHeader(text, path, fpsGiven, egaGiven, options, error);
+}
+
+}  // namespace
+
+bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOptions& options,
+                              std::string* error) {
+    auto fail = [&](const std::string& fault) {
+        if (error) *error = fault;
+        return false;
+    };
+    bool fpsGiven = false, egaGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            options.gameArgs.push_back(arg);
+            continue;
+        }
+        std::optional<std::string> inlineValue;
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        if (arg == "--ega") {
+            if (inlineValue) return fail("--ega takes no value");
+            options.ega = true;
+            egaGiven = true;
+            continue;
+        }
+        if (arg == "--pace-report") {
+            if (inlineValue) return fail("--pace-report takes no value");
+            options.paceReport = true;
+            continue;
+        }
+        static constexpr std::string_view kWithValue[] = {
+            "--input",    "--flips", "--shot", "--shot-at", "--trace",   "--trace-detail",
+            "--demo-out", "--wav",   "--data", "--fps",     "--mission", "--replay"};
+        if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
+            return fail("unknown option " + arg);
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return fail(arg + " needs a value");
+        }
+        if (arg == "--input") {
+            options.inputPath = value;
+        } else if (arg == "--trace") {
+            options.tracePath = value;
+        } else if (arg == "--trace-detail") {
+            if (value == "summary") {
+                options.traceDetail = TraceDetail::Summary;
+            } else if (value == "full") {
+                options.traceDetail = TraceDetail::Full;
+            } else {
+                return fail("--trace-detail wants summary or full, not \"" + value + "\"");
+            }
+        } else if (arg == "--demo-out") {
+            options.demoOutPath = value;
+        } else if (arg == "--mission") {
+            if (!isDigits(value) || !parseNumber(value, options.startMission) ||
+                options.startMission < 1 || options.startMission > 10) {
+                return fail("--mission wants a mission 1 to 10, not \"" + value + "\"");
+            }
+        } else if (arg == "--replay") {
+            options.replayPath = value;
+        } else if (arg == "--wav") {
+            options.wavPath = value;
+        } else if (arg == "--data") {
+            options.dataDirectory = value;
+        } else if (arg == "--flips") {
+            if (!isDigits(value) || !parseNumber(value, options.maxFlips) || options.maxFlips < 1) {
+                return fail("--flips wants a count of 1 or more, not \"" + value + "\"");
+            }
+        } else if (arg == "--fps") {
+            if (!isDigits(value) || !parseNumber(value, options.fps) || options.fps > 100000) {
+                return fail("--fps wants a rate in flips per second (0 for unpaced), not \"" +
+                            value + "\"");
+            }
+            fpsGiven = true;
+        } else {  // --shot, --shot-at
+            size_t colon = value.find(':');
+            ScreenshotRequest shot;
+            if (colon == std::string::npos || !isDigits(value.substr(0, colon)) ||
+                !parseNumber(std::string_view(value).substr(0, colon), shot.flip) ||
+                colon + 1 == value.size()) {
+                return fail(arg + " wants " + (arg == "--shot" ? "FLIP" : "MS") +
+                            ":FILE.png, not \"" + value + "\"");
+            }
+            shot.path = value.substr(colon + 1);
+            (arg == "--shot" ? options.shots : options.timedShots).push_back(shot);
+        }
+    }
+    if ((!options.shots.empty() || !options.timedShots.empty()) && !options.writeShot)
+        return fail("--shot and --shot-at need a build that writes PNG files");
+    if (!options.replayPath.empty() && options.startMission == 0)
+        return fail("--replay needs --mission: a recording belongs to one mission");
+    if (!options.replayPath.empty() && !options.inputPath.empty())
+        return fail("--replay and --input both give the keys; use one");
+    if (!options.inputPath.empty())
+        return applyScriptHeaderOf(options.inputPath, fpsGiven, egaGiven, options, error);
+    return true;
+}
+
+}  // namespace zk

@@ -1,0 +1,64 @@
+#pragma once
+// The headless runner's command line, and the "#!" header of a window's recording that
+// stands in for what the command line leaves unsaid.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/common/rgb_image.h"
+
+namespace zk {
+
+struct ScreenshotRequest {
+    int flip = 0;
+    std::string path;
+};
+
+enum class TraceDetail { Summary, Full };
+
+struct HeadlessOptions {
+    std::string inputPath;
+    TraceDetail traceDetail = TraceDetail::Summary;
+    std::string demoOutPath;  // the first mission played, one ControlByte a frame
+    int startMission = 0;     // 1..10: a game of that mission alone ("cfg" in memory)
+    std::string replayPath;   // a mission recording: frame k of play reads byte k
+    int maxFlips = -1;        // no limit
+    std::vector<ScreenshotRequest> shots;
+    // Writes a screenshot (the native runner: PNG). A build without one refuses --shot.
+    std::function<bool(const std::string& path, const RgbImage& image, std::string* error)>
+        writeShot;
+    // By emulated time: the screen as shown at the first refresh from then on (flip is
+    // the time in milliseconds here), for screens that wait without flipping.
+    std::vector<ScreenshotRequest> timedShots;
+    std::string tracePath;
+    // Each trace line reaches the file at its flip: a window's trace, watched as it plays.
+    bool traceEachFlip = false;
+    std::string wavPath;
+    std::string dataDirectory = ".";
+    bool ega = false;
+    int fps = 35;                       // 0 runs unpaced
+    bool paceReport = false;            // how long each page was shown, on standard error
+    std::vector<std::string> gameArgs;  // passed to the game as its own command line
+};
+
+// False (with error set) on an unknown option or a bad value, or a screenshot asked of a
+// build that cannot write one (options.writeShot unset). The "#! fps N",
+// "#! adapter vga|ega" and "#! args [e|v]" lines at the top of an --input script (a
+// window's recording) fill in what the command line leaves unsaid.
+bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOptions& options,
+                              std::string* error);
+const char* headlessUsage();
+
+// A recording made in the window says in "#! NAME VALUE" lines at the top of its key
+// script how it was played: "fps N", "adapter vga|ega", "args [e|v]" ("end" lines are
+// the script's, see parseKeyScript). They fill in what
+// the command line left unsaid (fpsGiven, egaGiven, an empty gameArgs); the header ends
+// at the first line that is neither empty nor a comment. False on a bad header line,
+// with error set to "NAME:LINE: fault".
+bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsGiven, bool egaGiven,
+                       HeadlessOptions& options, std::string* error);
+
+}  // namespace zk
