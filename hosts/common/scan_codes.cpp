@@ -60,7 +60,7 @@ constexpr KeyRow kKeys[] = {
     {46, false, 0x0D},   // =
     {47, false, 0x1A},   // [
     {48, false, 0x1B},   // ]
-    {49, false, 0x2B},   // \
+    {49, false, 0x2B},   // backslash
     {50, false, 0x2B},  // #
     {51, false, 0x27},   // ;
     {52, false, 0x28},   // '
