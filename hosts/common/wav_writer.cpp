@@ -37,7 +37,7 @@ bool writeWav(const std::string& path, int sampleRate, const std::vector<int16_t
     if (dataBytes > kMaxDataBytes) return fail(error, path, "too many samples for a WAV file");
 
     std::vector<uint8_t> bytes;
-    bytes.reserve(44 + dataBytes);
+    bytes.reserve(static_cast<size_t>(44 + dataBytes));
     const auto rate = static_cast<uint32_t>(sampleRate);
     putTag(bytes, "RIFF");
     putU32(bytes, static_cast<uint32_t>(36 + dataBytes));

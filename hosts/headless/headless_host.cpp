@@ -98,6 +98,7 @@ void HeadlessHost::endReplay(const Game& game, bool won, const std::string& why)
     line += ",\"timePoints\":" + std::to_string(c.timePoints);
     line += ",\"ships\":" + std::to_string(c.ships);
     line += ",\"targetsLeft\":" + std::to_string(c.targetsLeft) + "}\n";
+    replayOutcome_ = line.substr(0, line.size() - 1);
     if (trace_.is_open()) trace_ << line;
     std::cout << line;
     throw HeadlessStop{won ? 0 : 4, why};

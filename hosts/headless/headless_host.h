@@ -59,6 +59,8 @@ class HeadlessHost final : public Host, public GameObserver {
     bool finish(Machine& machine, std::string* error);
 
     int flips() const { return flipCount_; }
+    // How a replayed mission ended: its last trace line ({"replay":"won",...}), once it has.
+    const std::string& replayOutcome() const { return replayOutcome_; }
 
   private:
     void drainSpeaker(Machine& machine);
@@ -95,6 +97,7 @@ class HeadlessHost final : public Host, public GameObserver {
     // --replay: the recording, and the frame of play it has reached.
     std::vector<uint8_t> replay_;
     size_t replayFrame_ = 0;
+    std::string replayOutcome_;
 };
 
 }  // namespace zk

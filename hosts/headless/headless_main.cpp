@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "hosts/common/pacing.h"
+#ifdef ZANDORK_PNG
 #include "hosts/common/png_io.h"
+#endif
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -14,7 +16,9 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     zk::HeadlessOptions options;
+#ifdef ZANDORK_PNG
     options.writeShot = zk::writePngRgb;
+#endif
     std::string error;
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {

@@ -1,4 +1,4 @@
-#include "hosts/common/dom_codes.h"
+#include "hosts/common/browser_inputs.h"
 
 #include <iterator>
 
@@ -126,6 +126,18 @@ std::optional<KeyUsage> keyFromDomCode(std::string_view code) {
         if (key.code == code) return key.usage;
     }
     return std::nullopt;
+}
+
+std::optional<PadInput> padInputFromStandardButton(int button) {
+    using Kind = PadInput::Kind;
+    // The standard mapping's order, against the layout the bindings number (the same
+    // as SDL's game controller): a b x y back guide start leftstick rightstick
+    // leftshoulder rightshoulder dpup dpdown dpleft dpright, triggers as axes 4 and 5.
+    constexpr int8_t kButtonOf[] = {0, 1, 2, 3, 9, 10, -4, -5, 4, 6, 7, 8, 11, 12, 13, 14, 5};
+    if (button < 0 || button >= static_cast<int>(std::size(kButtonOf))) return std::nullopt;
+    const int mapped = kButtonOf[button];
+    if (mapped < 0) return PadInput{Kind::AxisPositive, static_cast<uint8_t>(-mapped)};
+    return PadInput{Kind::Button, static_cast<uint8_t>(mapped)};
 }
 
 }  // namespace zk

@@ -1,0 +1,48 @@
+# The browser build, configured with emcmake: the page (site/: index.html, zandork.js,
+# zandork.wasm, the mission recordings for the page's own replay test) and the headless
+# runner for node, which proves that this build plays every frame as the native one.
+# The game's data comes from a native build (its data tool makes it):
+#   emcmake cmake -S . -B build-web -DZANDORK_NATIVE_DATA=build/data
+set(ZANDORK_NATIVE_DATA "" CACHE PATH "The data directory of a native build (build/data)")
+if(NOT EXISTS "${ZANDORK_NATIVE_DATA}/blocks.spr")
+  message(FATAL_ERROR "ZANDORK_NATIVE_DATA must name the data a native build made (build/data)")
+endif()
+get_filename_component(ZANDORK_NATIVE_DATA "${ZANDORK_NATIVE_DATA}" ABSOLUTE)
+
+# Optimised links run emscripten's JavaScript optimiser, which needs Debian's modules.
+set(ZANDORK_WEB_ENV NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_COMMAND} -E env ${ZANDORK_WEB_ENV} ${CMAKE_CXX_LINK_EXECUTABLE}")
+
+add_executable(zandork-headless hosts/headless/headless_main.cpp)
+target_link_libraries(zandork-headless PRIVATE zandork_headless)
+# Reads and writes the real files under node.
+target_link_options(zandork-headless PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node
+                    -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+set(ZANDORK_SITE ${CMAKE_BINARY_DIR}/site)
+set(ZANDORK_PAGE ${CMAKE_SOURCE_DIR}/hosts/web/page CACHE PATH "The page around the game: index.html and page.js")
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS hosts/web/*.cpp)
+add_executable(zandork-web ${WEB_SOURCES})
+set_target_properties(zandork-web PROPERTIES OUTPUT_NAME zandork RUNTIME_OUTPUT_DIRECTORY ${ZANDORK_SITE}
+                      LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
+target_link_libraries(zandork-web PRIVATE zandork_headless)
+# ASYNCIFY lets the game's blocking loops hand the browser the thread and carry on
+# where they were, so no screen is rewritten as a callback.
+target_link_options(zandork-web PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+                    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+                    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_malloc,_free
+                    -sEXPORTED_RUNTIME_METHODS=ccall
+                    --pre-js ${ZANDORK_PAGE}/page.js
+                    --embed-file ${ZANDORK_NATIVE_DATA}@/data)
+add_custom_command(TARGET zandork-web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZANDORK_PAGE}/index.html ${ZANDORK_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/recordings
+          ${ZANDORK_SITE}/recordings)
+
+enable_testing()
+get_filename_component(ZANDORK_NATIVE_BUILD ${ZANDORK_NATIVE_DATA} DIRECTORY)
+# Frame for frame as native: traces of every mission, the demo and a game.
+add_test(NAME web.SameAsNative
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/web/same_as_native.sh
+                 ${ZANDORK_NATIVE_BUILD}/zandork-headless ${CMAKE_BINARY_DIR}/zandork-headless.js
+                 ${ZANDORK_NATIVE_DATA})

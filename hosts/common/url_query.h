@@ -1,0 +1,22 @@
+#pragma once
+// The page's address carries settings as the window's environment does: "?adapter=ega"
+// stands for ZANDORK_ADAPTER=ega. Read with the same code as the environment, so a value
+// is checked and reported the same way.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "hosts/common/settings.h"
+
+namespace zk {
+
+// "?a=1&b=two%20words" into its names and values (percent escapes and '+' decoded; a
+// name without '=' has an empty value; the last of two equal names wins).
+std::map<std::string, std::string> parseQuery(std::string_view query);
+
+// The query as an environment: adapter, fps, pace, scaling and aspect stand for the
+// ZANDORK_ variables of the same meaning; nothing else is looked up.
+EnvLookup queryAsEnvironment(const std::map<std::string, std::string>& query);
+
+}  // namespace zk

@@ -1,0 +1,60 @@
+#pragma once
+// The page around the game: the few things the web host asks of the JavaScript side
+// (hosts/web/page/page.js, Module.zkPage). Nothing else in the game knows it runs in a
+// browser.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk::web {
+
+// Draws a 320 x 200 picture of R, G, B, 255 bytes; the page copies it at once.
+void present(const uint8_t* rgba);
+// Mono samples at 44.1 kHz for the page's audio queue.
+void playAudio(const int16_t* samples, size_t count);
+
+// What the player did since the last call, in the order it happened.
+struct PageEvent {
+    enum class Kind : uint8_t { Key = 1, PadButton = 2, PadAxis = 3 };
+    Kind kind = Kind::Key;
+    int index = 0;      // a key's USB usage, or the standard layout's button or axis
+    double value = 0;   // 1 down, 0 up; an axis's position in -1..1
+    double timeMs = 0;  // the event's time stamp, on the page's clock
+};
+std::vector<PageEvent> takeInput();
+
+// True while the tab is hidden: the game then stands still.
+bool pageHidden();
+// The page's clock in milliseconds (the clock events are stamped with).
+double pageNowMs();
+// The measured refresh rate of the display the page is on; 0 while unknown.
+double pageRefreshHz();
+// The address's query ("?adapter=ega&fps=50"), empty when there is none.
+std::string pageSearch();
+
+// The page's lasting storage; nothing when the name holds nothing.
+std::optional<std::string> storageGet(const std::string& name);
+void storageSet(const std::string& name, const std::string& value);
+
+// A line for the page's terminal.
+void printLine(const std::string& line);
+// The program has ended with this code; the page offers another game.
+void programEnded(int code);
+// True once after the player asked for another game.
+bool restartRequested();
+// Time spent running the game between two yields to the browser, for the benchmark.
+void addBusyMs(double ms);
+
+// Test runs: the picture after a chosen flip, and how the replayed mission ended.
+void testShot(int flip, const uint8_t* rgba);
+void testResult(const std::string& json);
+
+// Hands the browser the thread for about this long (ASYNCIFY keeps the game's stack).
+void yieldMs(int ms);
+// Fetches a file of the site into the in-memory file system; false when it failed.
+bool fetchFile(const std::string& url, const std::string& path);
+
+}  // namespace zk::web

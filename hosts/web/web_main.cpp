@@ -1,0 +1,165 @@
+// The game in a browser page. Its files are built into the page (/data); "best" and the
+// settings text live in the page's storage; the address's query sets what the window's
+// environment would (?adapter=ega, ?fps=N, ?pace=display). When the game ends, the page
+// offers another.
+//
+// Test runs (?test=1&mission=N&replay=URL&shots=F1,F2&fps=0) replay a mission recording
+// as `zandork-headless --mission N --replay` does and hand the page the pictures after
+// the listed flips and the replay's outcome.
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/common/browser_inputs.h"
+#include "hosts/common/pacing.h"
+#include "hosts/common/settings.h"
+#include "hosts/common/text.h"
+#include "hosts/common/url_query.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/web/web_bridge.h"
+#include "hosts/web/web_host.h"
+#include "platform/machine.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr const char* kDataDirectory = "/data";
+constexpr const char* kReplayFile = "/tmp/replay.rec";
+
+// The best times the page kept, put where the game reads them. A text that is not 20
+// bytes of hex is left alone and said.
+void restoreBestTimes() {
+    const std::optional<std::string> text = zk::web::storageGet("best");
+    if (!text) return;
+    std::vector<char> bytes;
+    bool good = text->size() == 2 * zk::kBestBytes;
+    for (size_t i = 0; good && i < text->size(); i += 2) {
+        unsigned value = 0;
+        good = zk::text::parseNumber(std::string_view(*text).substr(i, 2), value, 16);
+        bytes.push_back(static_cast<char>(value));
+    }
+    if (!good) {
+        zk::web::printLine(
+            "zandork: the stored best times are unreadable; the shipped ones are used");
+        return;
+    }
+    std::ofstream out(std::string(kDataDirectory) + "/best", std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<int> flipList(const std::string& text) {
+    std::vector<int> flips;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? comma : comma - at);
+        int flip = 0;
+        if (zk::text::parseNumber(item, flip) && flip >= 0) flips.push_back(flip);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return flips;
+}
+
+// One game, from start-up to its end; its exit code.
+int playOnce() {
+    const auto query = zk::parseQuery(zk::web::pageSearch());
+    std::vector<std::string> warnings;
+    zk::Settings settings;
+    if (const auto text = zk::web::storageGet("settings.ini"))
+        zk::parseSettings(*text, "settings.ini", settings, warnings);
+    zk::applyEnvironment(zk::queryAsEnvironment(query), settings, warnings);
+    for (const std::string& w : warnings) zk::web::printLine("zandork: " + w);
+
+    const bool test = query.count("test") && query.at("test") == "1";
+    std::unique_ptr<zk::HeadlessHost> follower;
+    zk::web::WebHostOptions options;
+    options.settings = settings;
+    if (test) {
+        zk::HeadlessOptions replay;
+        int mission = 0;
+        if (query.count("mission")) zk::text::parseNumber(query.at("mission"), mission);
+        replay.startMission = mission;
+        if (query.count("replay")) {
+            if (!zk::web::fetchFile(query.at("replay"), kReplayFile)) {
+                zk::web::printLine("zandork: " + query.at("replay") + ": cannot be fetched");
+                zk::web::testResult("{\"error\":\"the recording cannot be fetched\"}");
+                return 1;
+            }
+            replay.replayPath = kReplayFile;
+        }
+        follower = std::make_unique<zk::HeadlessHost>(replay, std::vector<zk::ScriptEvent>{});
+        std::string error;
+        if (!follower->open(&error)) {
+            zk::web::printLine(error);
+            zk::web::testResult("{\"error\":\"" + error + "\"}");
+            return 1;
+        }
+        options.follower = follower.get();
+        if (query.count("shots")) options.shotFlips = flipList(query.at("shots"));
+    } else {
+        restoreBestTimes();
+    }
+
+    zk::MachineConfig config;
+    config.ega = settings.ega;
+    config.directory = kDataDirectory;
+    zk::paceMachine(config, settings.fps);
+    zk::Machine machine(config);
+    if (settings.displayLocked) {
+        // The page measures its display over its first frames.
+        for (int i = 0; i < 20 && zk::web::pageRefreshHz() <= 0; ++i) zk::web::yieldMs(50);
+        const double hz = zk::web::pageRefreshHz();
+        if (hz > 0) {
+            const int n = zk::refreshesPerFrame(hz);
+            machine.setFlipInterval(std::llround(n * 1e9 / hz));
+            zk::web::printLine("zandork: pace: " + zk::describePace(n, hz) +
+                               ", locked to the display");
+        }
+    }
+    if (follower) follower->prepare(machine);
+
+    zk::web::WebHost host(options);
+    machine.attachHost(&host);
+    int code = 0;
+    try {
+        code = zk::runProgram(machine, {}, [&](zk::Game& game) {
+            host.attachGame(&game);
+            if (follower) follower->attachGame(&game);
+        });
+    } catch (const zk::HeadlessStop& stop) {
+        if (!stop.message.empty()) zk::web::printLine(stop.message);
+        code = stop.exitCode;
+    }
+    host.attachGame(nullptr);
+    if (follower) {
+        follower->attachGame(nullptr);
+        zk::web::testResult(follower->replayOutcome().empty()
+                                ? "{\"exit\":" + std::to_string(code) + "}"
+                                : follower->replayOutcome());
+    }
+    machine.attachHost(nullptr);
+    return code;
+}
+
+}  // namespace
+
+// The page turns KeyboardEvent.code into the numbers the bindings use.
+extern "C" EMSCRIPTEN_KEEPALIVE int zk_dom_key(const char* code) {
+    return code ? zk::keyFromDomCode(code).value_or(0) : 0;
+}
+
+int main() {
+    for (;;) {
+        const int code = playOnce();
+        zk::web::programEnded(code);
+        while (!zk::web::restartRequested()) zk::web::yieldMs(100);
+    }
+}

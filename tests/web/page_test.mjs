@@ -1,0 +1,525 @@
+// The browser build played as a player would: the page opens on the title, a key starts
+// a game, the arrows move the ship, Esc ends it with the farewell line and the page
+// offers another game; the best times live in the browser's storage and come back
+// through the game after a reload; the settings panel and the keys the page leaves to
+// the browser; a browser that refuses storage still gets a game.
+//
+// usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]
+// exit 0 when every check holds, 1 otherwise (each failure says what was expected).
+//
+// The helpers below (the static server, the browser, the page watcher) are shared with
+// replay_test.mjs and bench/web_bench.mjs.
+
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const CONTENT_TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.mjs': 'text/javascript; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.css': 'text/css; charset=utf-8',
+    '.json': 'application/json',
+    '.png': 'image/png',
+    '.svg': 'image/svg+xml',
+    '.ico': 'image/x-icon',
+    '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves a directory on 127.0.0.1 and a free port; resolves to { url, close() }.
+export function serveSite(dir) {
+    const root = path.resolve(dir);
+    if (!fs.existsSync(path.join(root, 'index.html'))) {
+        return Promise.reject(new Error(`${dir} has no index.html: build the site first`));
+    }
+    const server = http.createServer((req, res) => {
+        let name;
+        try {
+            name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+        } catch {
+            res.writeHead(400).end();
+            return;
+        }
+        if (name.endsWith('/')) name += 'index.html';
+        const file = path.join(root, name);
+        if (file !== root && !file.startsWith(root + path.sep)) {
+            res.writeHead(403).end();
+            return;
+        }
+        fs.readFile(file, (err, body) => {
+            if (err) {
+                res.writeHead(404, { 'Content-Type': 'text/plain' }).end(`${name} not found`);
+                return;
+            }
+            res.writeHead(200, {
+                'Content-Type': CONTENT_TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream',
+                'Content-Length': body.length,
+                'Cache-Control': 'no-store',
+            });
+            res.end(req.method === 'HEAD' ? undefined : body);
+        });
+    });
+    return new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(0, '127.0.0.1', () => {
+            const { port } = server.address();
+            resolve({
+                url: `http://127.0.0.1:${port}`,
+                close: () => new Promise((done) => {
+                    server.closeAllConnections?.();
+                    server.close(() => done());
+                }),
+            });
+        });
+    });
+}
+
+export const CHROMIUM_ARGS = [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required',
+];
+
+// Debian's chromium, driven by playwright-core (which never downloads a browser of its own).
+export async function launchBrowser() {
+    let chromium;
+    try {
+        ({ chromium } = await import('playwright-core'));
+    } catch {
+        throw new Error('playwright-core is missing: run scripts/install-web-deps.sh');
+    }
+    const executablePath = '/usr/bin/chromium';
+    if (!fs.existsSync(executablePath)) throw new Error(`${executablePath} is missing: run scripts/install-web-deps.sh`);
+    return chromium.launch({ executablePath, headless: true, args: CHROMIUM_ARGS });
+}
+
+// What a page said: its console, its uncaught errors, its terminal.
+export function watchPage(page) {
+    const console_ = [];
+    const errors = [];
+    page.on('console', (m) => console_.push(`console.${m.type()}: ${m.text()}`));
+    page.on('pageerror', (e) => errors.push(e.message));
+    return {
+        console: console_,
+        errors,
+        async terminal() {
+            return page.evaluate(() => window.Module?.zkPage?.lines?.() ?? []).catch(() => []);
+        },
+        tail() {
+            return console_.slice(-15).join('\n') || '(nothing)';
+        },
+    };
+}
+
+// ---------------------------------------------------------------------------------------
+// The checks.
+
+const FAREWELL = 'THANKS FOR PLAYING "KRAVENTOLIMUS ZANDORK" !!!';
+const NO_RECORDS = 'f'.repeat(40); // "best" with no record: 65535 for each of the ten missions
+// Mission 1 done in 0x0123, mission 10 in 0x0456 (16-bit little-endian each), none between.
+const RECORD = '2301' + 'ffff'.repeat(8) + '5604';
+// The ship's light blue on the VGA palette; nothing else in the first seconds of mission
+// one has it, so its pixels say where the ship is.
+const SHIP_COLOUR = [0x6d, 0xaa, 0xff];
+const PLAY_ROWS = 150; // the status panel lies below
+
+class Failure extends Error {}
+
+function check(condition, message) {
+    if (!condition) throw new Failure(message);
+}
+
+async function waitFor(page, fn, arg, timeout, what) {
+    try {
+        await page.waitForFunction(fn, arg, { timeout, polling: 50 });
+    } catch (e) {
+        if (e instanceof Failure) throw e;
+        throw new Failure(`${what} (waited ${timeout / 1000} s)`);
+    }
+}
+
+// The newest frame the game presented, as a plain array of RGBA bytes.
+async function frameBytes(page) {
+    const b64 = await page.evaluate(() => {
+        const bytes = Module.zkPage.frameBytes();
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(s);
+    });
+    return Buffer.from(b64, 'base64');
+}
+
+function litPixels(bytes) {
+    let n = 0;
+    for (let i = 0; i < bytes.length; i += 4) if (bytes[i] | bytes[i + 1] | bytes[i + 2]) ++n;
+    return n;
+}
+
+function findShip(bytes) {
+    let n = 0;
+    let sumX = 0;
+    let sumY = 0;
+    for (let y = 0; y < PLAY_ROWS; ++y) {
+        for (let x = 0; x < 320; ++x) {
+            const o = (y * 320 + x) * 4;
+            if (bytes[o] === SHIP_COLOUR[0] && bytes[o + 1] === SHIP_COLOUR[1] && bytes[o + 2] === SHIP_COLOUR[2]) {
+                ++n;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    }
+    return n >= 8 ? { x: sumX / n, y: sumY / n, pixels: n } : null;
+}
+
+async function presents(page) {
+    return page.evaluate(() => Module.zkPage.stats().presents);
+}
+
+// The first picture, and then the title standing still: its reveal is over and a key
+// now counts.
+async function waitForTitle(page, what) {
+    await waitFor(page, () => {
+        const z = window.Module?.zkPage;
+        if (!z || !z.stats().presents) return false;
+        const b = z.frameBytes();
+        for (let i = 0; i < b.length; i += 4) if (b[i] | b[i + 1] | b[i + 2]) return true;
+        return false;
+    }, null, 60_000, `${what}: the game showed no picture but black`);
+    let last = await frameBytes(page);
+    let steadySince = Date.now();
+    const deadline = Date.now() + 20_000;
+    while (Date.now() - steadySince < 600) {
+        check(Date.now() < deadline, `${what}: the title never stood still`);
+        await page.waitForTimeout(100);
+        const now = await frameBytes(page);
+        if (!now.equals(last)) {
+            last = now;
+            steadySince = Date.now();
+        }
+    }
+    return last;
+}
+
+// The visible canvas: drawn, not black, the shape it should have, centred on the stage.
+async function canvasReport(page) {
+    return page.evaluate(() => {
+        const c = document.getElementById('zk-canvas');
+        const s = document.getElementById('zk-stage').getBoundingClientRect();
+        const r = c.getBoundingClientRect();
+        const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let lit = 0;
+        for (let i = 0; i < pixels.length; i += 4) if (pixels[i] | pixels[i + 1] | pixels[i + 2]) ++lit;
+        return {
+            width: r.width, height: r.height, lit,
+            left: r.left - s.left, right: s.right - r.right, top: r.top - s.top, bottom: s.bottom - r.bottom,
+            stageWidth: s.width, stageHeight: s.height,
+        };
+    });
+}
+
+function checkShape(c, ratio, what) {
+    check(Math.abs(c.width / c.height - ratio) < 0.02,
+        `${what}: the picture is ${c.width.toFixed(1)} x ${c.height.toFixed(1)}, not ${ratio === 1.6 ? 'square pixels (16:10)' : '4:3'}`);
+    check(Math.abs(c.left - c.right) <= 1.5 && Math.abs(c.top - c.bottom) <= 1.5,
+        `${what}: the picture is not centred (margins left ${c.left}, right ${c.right}, top ${c.top}, bottom ${c.bottom})`);
+    check(Math.min(c.left + c.right, c.top + c.bottom) <= 2,
+        `${what}: the picture does not fill the stage (${c.width} x ${c.height} in ${c.stageWidth} x ${c.stageHeight})`);
+}
+
+// Holds a key until the page shows what it should, then lets it go.
+async function holdUntil(page, key, done, timeout, what) {
+    await page.keyboard.down(key);
+    try {
+        const deadline = Date.now() + timeout;
+        for (;;) {
+            const result = await done();
+            if (result) return result;
+            check(Date.now() < deadline, what);
+            await page.waitForTimeout(50);
+        }
+    } finally {
+        await page.keyboard.up(key);
+    }
+}
+
+async function terminalHas(page, text) {
+    return page.evaluate((t) => Module.zkPage.lines().some((l) => l.includes(t)), text);
+}
+
+async function stored(page, name) {
+    return page.evaluate((n) => localStorage.getItem('zandork/' + n), name);
+}
+
+async function endWithEsc(page, what) {
+    await holdUntil(page, 'Escape', () => page.evaluate(() => Module.zkPage.endedShown()), 15_000,
+        `${what}: Esc did not end the game (no "play again")`);
+    check(await terminalHas(page, FAREWELL), `${what}: the terminal lacks the farewell line ${FAREWELL}`);
+    const code = await page.evaluate(() => Module.zkPage.exitCode());
+    check(code === 0, `${what}: the game ended with exit code ${code}, not 0`);
+    check(await page.isVisible('#zk-again'), `${what}: the "play again" overlay is not shown`);
+}
+
+async function play(context, shotDir, say) {
+    const page = await context.newPage();
+    const watch = watchPage(page);
+    await page.goto(`${context.siteUrl}/index.html`);
+
+    // The title.
+    await waitForTitle(page, 'the title');
+    const firstMs = await page.evaluate(() => Module.zkPage.firstPictureMs);
+    check(typeof firstMs === 'number', 'the page recorded no time of the first picture');
+    const title = await canvasReport(page);
+    check(title.lit > 0, 'the title: the visible canvas is black though the game presented a picture');
+    checkShape(title, 4 / 3, 'the title');
+    check(await page.isVisible('#zk-start'), 'the "click or press a key to start" note is not shown before any key');
+    const titleShot = path.join(shotDir, 'title.png');
+    await page.screenshot({ path: titleShot });
+    say(`the title shows (first picture at ${firstMs.toFixed(0)} ms), 4:3, centred: ${titleShot}`);
+
+    // The settings panel, while the title waits: what is typed there never reaches the
+    // game, Save keeps it, the view follows aspect at once, Reset empties it.
+    const keysBefore = await page.evaluate(() => Module.zkPage.stats().keyEvents);
+    await page.click('#zk-settings');
+    check(await page.isVisible('#zk-settings-panel'), 'the settings button opens no panel');
+    await page.keyboard.type('[window]\naspect = square\n');
+    await page.click('#zk-settings-save');
+    check(await stored(page, 'settings.ini') === '[window]\naspect = square\n',
+        `Save stored ${JSON.stringify(await stored(page, 'settings.ini'))} under zandork/settings.ini`);
+    check(/next game/.test(await page.textContent('#zk-settings-note')), 'Save does not say it applies to the next game');
+    await page.waitForTimeout(100);
+    checkShape(await canvasReport(page), 1.6, 'after aspect = square');
+    await page.click('#zk-settings-reset');
+    check(await stored(page, 'settings.ini') === '', 'Reset did not store the empty settings text');
+    check(await page.inputValue('#zk-settings-text') === '', 'Reset did not empty the text');
+    await page.click('#zk-settings-close');
+    check(!(await page.isVisible('#zk-settings-panel')), 'Close does not close the settings panel');
+    await page.waitForTimeout(100);
+    checkShape(await canvasReport(page), 4 / 3, 'after Reset');
+    const keysAfter = await page.evaluate(() => Module.zkPage.stats().keyEvents);
+    check(keysAfter === keysBefore, `${keysAfter - keysBefore} keys typed into the settings reached the game`);
+    say('settings: Save keeps the text, aspect = square shows square pixels at once, Reset restores the default, typing stays in the panel');
+
+    // A game: Space leaves the title, the ship shows and follows the arrows.
+    const ship = await holdUntil(page, 'Space', async () => findShip(await frameBytes(page)), 20_000,
+        'Space at the title started no game (no ship in the picture)');
+    check(!(await page.isVisible('#zk-start')), 'the "press a key to start" note stays after a key');
+    // The ship rises over the mission's banner; the arrows steer once it has stopped.
+    let rest = ship;
+    for (let steady = 0; steady < 5;) {
+        await page.waitForTimeout(100);
+        const now = findShip(await frameBytes(page));
+        check(now, 'the ship vanished from the picture before any arrow was pressed');
+        steady = Math.abs(now.x - rest.x) < 0.5 && Math.abs(now.y - rest.y) < 0.5 ? steady + 1 : 0;
+        rest = now;
+    }
+    await page.waitForTimeout(1500);
+    rest = findShip(await frameBytes(page));
+    const right = await holdUntil(page, 'ArrowRight', async () => {
+        const s = findShip(await frameBytes(page));
+        return s && s.x > rest.x + 20 ? s : null;
+    }, 15_000, `ArrowRight did not move the ship right (it stayed near x ${rest.x.toFixed(0)})`);
+    const left = await holdUntil(page, 'ArrowLeft', async () => {
+        const s = findShip(await frameBytes(page));
+        return s && s.x < right.x - 20 ? s : null;
+    }, 15_000, `ArrowLeft did not move the ship left (it stayed near x ${right.x.toFixed(0)})`);
+    say(`a game: Space started it, the ship went right from x ${rest.x.toFixed(0)} to ${right.x.toFixed(0)} and back left to ${left.x.toFixed(0)}`);
+    const playShot = path.join(shotDir, 'play.png');
+    await page.screenshot({ path: playShot });
+    say(`play: ${playShot}`);
+    const scroll = await page.evaluate(() => [window.scrollX, window.scrollY, document.scrollingElement.scrollTop]);
+    check(scroll.every((v) => v === 0), `the keys scrolled the page (${scroll})`);
+
+    // The speaker reaches the worklet and the worklet plays it.
+    await waitFor(page, () => Module.zkPage.audioState() === 'running' && Module.zkPage.audioQueuedMs() > 0,
+        null, 15_000, `no sound queued in play (audio ${await page.evaluate(() => Module.zkPage.audioState())})`);
+    await waitFor(page, () => Module.zkPage.stats().audioQueueMs.n > 0, null, 15_000, 'the sound worklet never reported its queue');
+    const queue = await page.evaluate(() => Module.zkPage.stats().audioQueueMs);
+    check(queue.max < 1000, `the sound queue grew to ${queue.max.toFixed(0)} ms`);
+    say(`sound: the context runs, the worklet plays the queue (${queue.min.toFixed(1)} to ${queue.max.toFixed(1)} ms so far)`);
+
+    // Esc ends it with the farewell line; "best" is written, no records yet.
+    await endWithEsc(page, 'play');
+    const best = await stored(page, 'best');
+    check(best !== null, 'the game ended but nothing is stored under zandork/best');
+    check(/^[0-9a-f]{40}$/i.test(best), `zandork/best holds ${JSON.stringify(best)}, not 40 hex digits (20 bytes)`);
+    check(best.toLowerCase() === NO_RECORDS, `a game without a mission won stored best ${best}, not ${NO_RECORDS}`);
+    say('Esc: the farewell line, "press a key to play again", best stored as 40 hex digits');
+
+    // A key on the overlay starts a fresh game at the title, and is not a key of it.
+    const before = await presents(page);
+    const keysBeforeAgain = await page.evaluate(() => Module.zkPage.stats().keyEvents);
+    await page.keyboard.press('Space');
+    check(!(await page.isVisible('#zk-again')), 'the "play again" overlay stays after a key');
+    const keysAfterAgain = await page.evaluate(() => Module.zkPage.stats().keyEvents);
+    check(keysAfterAgain === keysBeforeAgain, 'the key that asked for another game reached the game as well');
+    await waitFor(page, (n) => Module.zkPage.stats().presents > n + 10, before, 30_000,
+        'a key on the "play again" overlay started no new game (no new pictures)');
+    await waitForTitle(page, 'the title of the second game');
+    say('a key on the overlay starts a new game at the title');
+
+    // "best" through a reload: a record set in the page's storage is read by the game
+    // at start-up and written back whole when it ends.
+    await page.evaluate((r) => localStorage.setItem('zandork/best', r), RECORD);
+    await page.reload();
+    await waitForTitle(page, 'the title after a reload');
+    await endWithEsc(page, 'the title after a reload');
+    const kept = await stored(page, 'best');
+    check(kept !== null && kept.toLowerCase() === RECORD,
+        `the record ${RECORD} did not survive the reload: the game wrote back ${kept}`);
+    const hex = await page.evaluate(() => Module.zkPage.bestHex());
+    check(hex !== null && hex.toLowerCase() === RECORD, `bestHex() says ${hex}, not ${RECORD}`);
+    say('best: a record stored before a reload is read by the game and written back unchanged');
+
+    check(watch.errors.length === 0, `the page threw: ${watch.errors.join('; ')}`);
+    await page.close();
+}
+
+// A browser that refuses storage, and the keys the page must leave to the browser.
+async function refusedStorage(context, say) {
+    const page = await context.newPage();
+    const watch = watchPage(page);
+    await page.addInitScript(() => {
+        Object.defineProperty(window, 'localStorage', {
+            get() {
+                throw new DOMException('storage is off', 'SecurityError');
+            },
+        });
+    });
+    await page.goto(`${context.siteUrl}/index.html`);
+    await waitForTitle(page, 'storage refused');
+    const lines = await page.evaluate(() => Module.zkPage.lines());
+    const notes = lines.filter((l) => /not let the page keep/.test(l));
+    check(notes.length === 1, `storage refused: the terminal should say once that records are not kept, it said ${JSON.stringify(lines)}`);
+    say('storage refused: the game runs, the terminal says once that records are not kept');
+
+    // Which keys the page keeps from the browser: the game's keys, unless a shortcut
+    // (Ctrl or Meta) or the browser's own F5, F11, F12.
+    const prevented = await page.evaluate(() => {
+        const out = {};
+        const send = (code, extra = {}) => {
+            const init = { code, key: code, bubbles: true, cancelable: true, ...extra };
+            const down = !window.dispatchEvent(new KeyboardEvent('keydown', init));
+            window.dispatchEvent(new KeyboardEvent('keyup', init));
+            return down;
+        };
+        for (const code of ['ArrowUp', 'ArrowDown', 'Space', 'Tab', 'KeyW', 'F5', 'F11', 'F12', 'Lang1']) out[code] = send(code);
+        out['Ctrl+KeyR'] = send('KeyR', { ctrlKey: true });
+        out['Meta+KeyW'] = send('KeyW', { metaKey: true });
+        return out;
+    });
+    const expected = {
+        ArrowUp: true, ArrowDown: true, Space: true, Tab: true, KeyW: true,
+        F5: false, F11: false, F12: false, Lang1: false, 'Ctrl+KeyR': false, 'Meta+KeyW': false,
+    };
+    for (const [k, want] of Object.entries(expected)) {
+        check(prevented[k] === want, `${k}: the page ${prevented[k] ? 'kept it from' : 'left it to'} the browser, it should ${want ? 'keep it' : 'leave it'}`);
+    }
+    say('keys: arrows, Space, Tab, WASD kept from the browser; F5, F11, F12, Ctrl and Meta shortcuts and unknown keys left to it');
+
+    // What the game gets: one press for a held key however long the browser repeats
+    // it, the releases of every held key when the page loses the focus, times on the
+    // page's clock, and no Enter from Alt+Enter (the page's fullscreen key).
+    const log = () => page.evaluate(() => Module.zkPage.inputLog());
+    const since = (all, n) => all.slice(n).filter((e) => e[0] === 1);
+    let mark = (await log()).length;
+    await page.keyboard.down('ArrowUp');
+    await page.keyboard.down('ArrowUp'); // a repeat
+    await page.keyboard.down('ArrowUp');
+    await page.keyboard.down('KeyD');
+    let got = since(await log(), mark);
+    check(got.length === 2 && got[0][1] === 82 && got[0][2] === 1 && got[1][1] === 7 && got[1][2] === 1,
+        `holding Up (repeating) and D gave the game ${JSON.stringify(got)}, not one press each (usage 82, 7)`);
+    const clock = await page.evaluate(() => performance.now());
+    check(got.every((e) => e[3] > 0 && e[3] <= clock && clock - e[3] < 60_000),
+        `the key times ${got.map((e) => e[3])} are not on the page's clock (now ${clock})`);
+    mark = (await log()).length;
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    got = since(await log(), mark);
+    const released = got.filter((e) => e[2] === 0).map((e) => e[1]).sort((a, b) => a - b);
+    check(got.length === 2 && released.join() === '7,82', `leaving the page released ${JSON.stringify(got)}, not Up and D`);
+    mark = (await log()).length;
+    await page.keyboard.up('ArrowUp');
+    await page.keyboard.up('KeyD');
+    got = since(await log(), mark);
+    check(got.length === 0, `keys let go after the page had released them came twice: ${JSON.stringify(got)}`);
+    mark = (await log()).length;
+    await page.keyboard.down('AltLeft');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('AltLeft');
+    got = since(await log(), mark);
+    check(!got.some((e) => e[1] === 40), `Alt+Enter gave the game an Enter: ${JSON.stringify(got)}`);
+    const fullscreen = await page.evaluate(() => document.fullscreenElement?.id ?? null);
+    check(fullscreen === 'zk-stage', `Alt+Enter made ${fullscreen} fullscreen, not the stage`);
+    await page.evaluate(() => document.exitFullscreen());
+    say('input: one press per held key, releases when the page loses the focus, page-clock times, Alt+Enter kept for fullscreen');
+
+    // The game still ends the regular way with nowhere to write "best".
+    await endWithEsc(page, 'storage refused');
+    const hex = await page.evaluate(() => Module.zkPage.bestHex());
+    check(hex !== null && /^[0-9a-f]{40}$/i.test(hex), `storage refused: "best" went nowhere (bestHex() ${hex})`);
+    say('storage refused: Esc still ends the game with the farewell line, best kept in the page');
+    check(watch.errors.length === 0, `storage refused: the page threw: ${watch.errors.join('; ')}`);
+    await page.close();
+}
+
+async function main() {
+    const [siteDir, shotArg] = process.argv.slice(2);
+    if (!siteDir) {
+        console.error('usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]');
+        process.exit(1);
+    }
+    const shotDir = path.resolve(shotArg ?? path.join(siteDir, '..', 'page-shots'));
+    fs.mkdirSync(shotDir, { recursive: true });
+    const say = (line) => console.log(`  ok: ${line}`);
+
+    const server = await serveSite(siteDir);
+    const browser = await launchBrowser();
+    let failed = null;
+    try {
+        console.log(`page_test: ${server.url}/index.html`);
+        for (const [name, run] of [
+            ['a player\'s session', (c) => play(c, shotDir, say)],
+            ['storage refused', (c) => refusedStorage(c, say)],
+        ]) {
+            const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+            context.siteUrl = server.url;
+            try {
+                console.log(`${name}:`);
+                await run(context);
+            } catch (e) {
+                failed = e;
+                const pages = context.pages();
+                if (pages.length) {
+                    const lines = await pages[0].evaluate(() => window.Module?.zkPage?.lines?.() ?? []).catch(() => []);
+                    if (lines.length) console.error(`  the page's terminal:\n    ${lines.slice(-10).join('\n    ')}`);
+                }
+                break;
+            } finally {
+                await context.close();
+            }
+        }
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+    if (failed) {
+        console.error(`FAIL: ${failed instanceof Failure ? failed.message : failed.stack}`);
+        process.exit(1);
+    }
+    console.log('page_test: every check holds');
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
+    main().catch((e) => {
+        console.error(`FAIL: ${e.message}`);
+        process.exit(1);
+    });
+}
