@@ -28,12 +28,24 @@ set_target_properties(zandork-web PROPERTIES OUTPUT_NAME zandork RUNTIME_OUTPUT_
 target_link_libraries(zandork-web PRIVATE zandork_headless)
 # ASYNCIFY lets the game's blocking loops hand the browser the thread and carry on
 # where they were, so no screen is rewritten as a callback.
-target_link_options(zandork-web PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-                    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-                    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_malloc,_free
-                    -sEXPORTED_RUNTIME_METHODS=ccall
-                    --pre-js ${ZANDORK_PAGE}/page.js
-                    --embed-file ${ZANDORK_NATIVE_DATA}@/data)
+set(ZANDORK_WEB_LINK -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_malloc,_free
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    --pre-js ${ZANDORK_PAGE}/page.js
+    --embed-file ${ZANDORK_NATIVE_DATA}@/data)
+target_link_options(zandork-web PRIVATE ${ZANDORK_WEB_LINK})
+# The same page in one file, with the code and the wasm inside: it opens from file://.
+add_executable(zandork-single ${WEB_SOURCES})
+set_target_properties(zandork-single PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/single
+                      LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
+target_link_libraries(zandork-single PRIVATE zandork_headless)
+target_link_options(zandork-single PRIVATE ${ZANDORK_WEB_LINK} -sSINGLE_FILE=1)
+add_custom_command(TARGET zandork-single POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${ZANDORK_PAGE}/index.html
+          -DSCRIPT=${CMAKE_BINARY_DIR}/single/zandork-single.js
+          -DOUT=${ZANDORK_SITE}/zandork-single.html -P ${CMAKE_SOURCE_DIR}/cmake/inline_page.cmake)
+
 add_custom_command(TARGET zandork-web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${ZANDORK_PAGE}/index.html ${ZANDORK_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/recordings
