@@ -58,3 +58,18 @@ add_test(NAME web.SameAsNative
          COMMAND ${CMAKE_SOURCE_DIR}/tests/web/same_as_native.sh
                  ${ZANDORK_NATIVE_BUILD}/zandork-headless ${CMAKE_BINARY_DIR}/zandork-headless.js
                  ${ZANDORK_NATIVE_DATA})
+
+# The page in headless Chromium (skipped where chromium or playwright-core is missing):
+# a mission replayed to its win with its pictures equal to native ones, and the page as
+# a player meets it.
+add_test(NAME web.PageReplaysMission1
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/web/page_replay.sh ${ZANDORK_NATIVE_BUILD}/zandork-headless
+                 ${ZANDORK_NATIVE_DATA} ${ZANDORK_SITE} 1 1 60 200 400)
+add_test(NAME web.PageReplaysMission9
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/web/page_replay.sh ${ZANDORK_NATIVE_BUILD}/zandork-headless
+                 ${ZANDORK_NATIVE_DATA} ${ZANDORK_SITE} 9 50 1000 2500)
+add_test(NAME web.PageAsAPlayerMeetsIt
+         COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${ZANDORK_SITE}
+                 ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(web.PageReplaysMission1 web.PageReplaysMission9 web.PageAsAPlayerMeetsIt
+                     PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

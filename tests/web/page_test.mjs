@@ -179,6 +179,31 @@ function findShip(bytes) {
     return n >= 8 ? { x: sumX / n, y: sumY / n, pixels: n } : null;
 }
 
+// The ship standing still for a second and a half with no key held: it rises over the
+// mission's banner first, and after a move it glides on to its next resting place.
+async function shipAtRest(page, what) {
+    const deadline = Date.now() + 30_000;
+    let at = null;
+    let since = Date.now();
+    for (;;) {
+        // While the mission's colours fade in, some other colour passes through the
+        // ship's for a moment: only a ship that stays counts.
+        const now = findShip(await frameBytes(page));
+        if (!now) {
+            at = null;
+        } else if (!at || Math.abs(now.x - at.x) > 0.5 || Math.abs(now.y - at.y) > 0.5) {
+            at = now;
+            since = Date.now();
+        } else if (Date.now() - since >= 1500) {
+            return at;
+        }
+        check(Date.now() < deadline, at
+            ? `${what}: the ship never stood still with no key held (is this the demo?)`
+            : `${what}: the ship is not in the picture`);
+        await page.waitForTimeout(100);
+    }
+}
+
 async function presents(page) {
     return page.evaluate(() => Module.zkPage.stats().presents);
 }
@@ -307,30 +332,30 @@ async function play(context, shotDir, say) {
     check(keysAfter === keysBefore, `${keysAfter - keysBefore} keys typed into the settings reached the game`);
     say('settings: Save keeps the text, aspect = square shows square pixels at once, Reset restores the default, typing stays in the panel');
 
-    // A game: Space leaves the title, the ship shows and follows the arrows.
-    const ship = await holdUntil(page, 'Space', async () => findShip(await frameBytes(page)), 20_000,
+    // A game: Space leaves the title, the ship shows and follows the arrows. The ship
+    // must stand still while no key is held and go where the arrows send it: the demo,
+    // which the title runs when no key comes, flies the same ship on its own.
+    const logBefore = (await page.evaluate(() => Module.zkPage.inputLog())).length;
+    await holdUntil(page, 'Space', async () => findShip(await frameBytes(page)), 20_000,
         'Space at the title started no game (no ship in the picture)');
+    const spaceSent = (await page.evaluate(() => Module.zkPage.inputLog())).slice(logBefore);
+    check(spaceSent.some((e) => e[0] === 1 && e[1] === 44 && e[2] === 1),
+        `Space did not reach the game as key 44 going down (sent ${JSON.stringify(spaceSent)})`);
     check(!(await page.isVisible('#zk-start')), 'the "press a key to start" note stays after a key');
-    // The ship rises over the mission's banner; the arrows steer once it has stopped.
-    let rest = ship;
-    for (let steady = 0; steady < 5;) {
-        await page.waitForTimeout(100);
-        const now = findShip(await frameBytes(page));
-        check(now, 'the ship vanished from the picture before any arrow was pressed');
-        steady = Math.abs(now.x - rest.x) < 0.5 && Math.abs(now.y - rest.y) < 0.5 ? steady + 1 : 0;
-        rest = now;
-    }
-    await page.waitForTimeout(1500);
-    rest = findShip(await frameBytes(page));
+    const rest = await shipAtRest(page, 'after the start');
     const right = await holdUntil(page, 'ArrowRight', async () => {
         const s = findShip(await frameBytes(page));
         return s && s.x > rest.x + 20 ? s : null;
     }, 15_000, `ArrowRight did not move the ship right (it stayed near x ${rest.x.toFixed(0)})`);
-    const left = await holdUntil(page, 'ArrowLeft', async () => {
+    const stopped = await shipAtRest(page, 'after ArrowRight');
+    check(stopped.x > rest.x + 20, `the ship went right and then back to x ${stopped.x.toFixed(0)} on its own`);
+    await holdUntil(page, 'ArrowLeft', async () => {
         const s = findShip(await frameBytes(page));
-        return s && s.x < right.x - 20 ? s : null;
-    }, 15_000, `ArrowLeft did not move the ship left (it stayed near x ${right.x.toFixed(0)})`);
-    say(`a game: Space started it, the ship went right from x ${rest.x.toFixed(0)} to ${right.x.toFixed(0)} and back left to ${left.x.toFixed(0)}`);
+        return s && s.x < stopped.x - 20 ? s : null;
+    }, 15_000, `ArrowLeft did not move the ship left (it stayed near x ${stopped.x.toFixed(0)})`);
+    const left = await shipAtRest(page, 'after ArrowLeft');
+    check(left.x < stopped.x - 20, `the ship went left and then back to x ${left.x.toFixed(0)} on its own`);
+    say(`a game: Space started it; the ship stood at x ${rest.x.toFixed(0)}, went right to ${stopped.x.toFixed(0)}, left to ${left.x.toFixed(0)}, and stood still between`);
     const playShot = path.join(shotDir, 'play.png');
     await page.screenshot({ path: playShot });
     say(`play: ${playShot}`);

@@ -504,24 +504,39 @@
     var BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
     var keysNoted = false;
 
+    // The game's own table turns a code into a key (zk_dom_key). Keys come while the
+    // game sleeps between frames, and ccall then hands back a promise instead of the
+    // number (it takes any call during a sleep for an asynchronous one), so the export
+    // is called directly with the code written into a buffer of our own. Codes are short
+    // ASCII names.
+    var codeBuffer = 0;
+    var CODE_BUFFER_SIZE = 64;
+
     function keyUsage(code) {
         if (!code) return 0;
         if (usageOf.has(code)) return usageOf.get(code);
-        var ccall = Module['ccall'];
         if (!Module['calledRun']) return 0;
-        if (typeof ccall !== 'function') {
-            if (!keysNoted) print('The keyboard cannot be read: this build does not export ccall.', true);
+        var lookup = Module['_zk_dom_key'];
+        var malloc = Module['_malloc'];
+        if (typeof lookup !== 'function' || typeof malloc !== 'function' || !Module['HEAPU8']) {
+            if (!keysNoted) print('The keyboard cannot be read: this build exports no zk_dom_key or malloc.', true);
             keysNoted = true;
             return 0;
         }
+        if (code.length >= CODE_BUFFER_SIZE || !/^[\x20-\x7e]+$/.test(code)) return 0;
         var usage = 0;
         try {
-            usage = ccall('zk_dom_key', 'number', ['string'], [code]) | 0;
+            if (!codeBuffer) codeBuffer = malloc(CODE_BUFFER_SIZE);
+            var heap = Module['HEAPU8']; // anew each time: a grown memory has a new view
+            for (var i = 0; i < code.length; ++i) heap[codeBuffer + i] = code.charCodeAt(i);
+            heap[codeBuffer + code.length] = 0;
+            usage = lookup(codeBuffer);
         } catch (e) {
             return 0; // not ready: ask again next time
         }
-        usageOf.set(code, usage);
-        return usage;
+        if (typeof usage !== 'number') return 0;
+        usageOf.set(code, usage | 0);
+        return usage | 0;
     }
 
     function typingIn(target) {
