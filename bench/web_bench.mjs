@@ -41,25 +41,22 @@ function filesUnder(dir, base = dir) {
 
 console.log(`web_bench: ${siteDir}`);
 console.log('bundle (raw, gzip -9):');
-let raw = 0;
-let gzip = 0;
-let playerRaw = 0;
-let playerGzip = 0;
+const sizes = new Map();
 for (const name of filesUnder(siteDir)) {
     const body = fs.readFileSync(path.join(siteDir, name));
     const packed = zlib.gzipSync(body, { level: 9 }).length;
-    raw += body.length;
-    gzip += packed;
+    sizes.set(name, { raw: body.length, gzip: packed });
     // The mission recordings are there for the tests; a player never loads them.
-    const forPlayer = !name.startsWith(`recordings${path.sep}`);
-    if (forPlayer) {
-        playerRaw += body.length;
-        playerGzip += packed;
-    }
-    console.log(`  ${name.padEnd(32)} ${kib(body.length).padStart(12)} ${kib(packed).padStart(12)}${forPlayer ? '' : '  (tests only)'}`);
+    const note = name.startsWith(`recordings${path.sep}`) ? '  (tests only)' : '';
+    console.log(`  ${name.padEnd(32)} ${kib(body.length).padStart(12)} ${kib(packed).padStart(12)}${note}`);
 }
-console.log(`  ${'all files'.padEnd(32)} ${kib(raw).padStart(12)} ${kib(gzip).padStart(12)}`);
-console.log(`  ${'what a player loads'.padEnd(32)} ${kib(playerRaw).padStart(12)} ${kib(playerGzip).padStart(12)}`);
+const total = (names) => names.filter((n) => sizes.has(n)).reduce(
+    (t, n) => ({ raw: t.raw + sizes.get(n).raw, gzip: t.gzip + sizes.get(n).gzip }), { raw: 0, gzip: 0 });
+const line = (label, t) => console.log(`  ${label.padEnd(32)} ${kib(t.raw).padStart(12)} ${kib(t.gzip).padStart(12)}`);
+line('all files', total([...sizes.keys()]));
+// What a player downloads: the page and what it loads, or the page in one file.
+line('the page and what it loads', total(['index.html', 'zandork.js', 'zandork.wasm', 'zandork.data']));
+if (sizes.has('zandork-single.html')) line('the page in one file', total(['zandork-single.html']));
 
 // --- The page --------------------------------------------------------------------------
 
@@ -135,7 +132,7 @@ try {
     console.log('sound:');
     console.log(`  context                ${b.stats.audioState}`);
     console.log(`  queue                  ${range(b.stats.audioQueueMs)}   min / avg / max`);
-    console.log(`  from the game         ${b.stats.audioSamples - a.stats.audioSamples} (${((b.stats.audioSamples - a.stats.audioSamples) / wall).toFixed(0)} a second)`);
+    console.log(`  samples sent           ${b.stats.audioSamples - a.stats.audioSamples} (${((b.stats.audioSamples - a.stats.audioSamples) / wall).toFixed(0)} a second)`);
     console.log(`  dropped for latency    ${b.stats.audioDroppedSamples - a.stats.audioDroppedSamples} samples`);
     console.log(`  ran dry                ${b.stats.audioUnderruns - a.stats.audioUnderruns} times`);
     if (watch.errors.length) console.log(`the page threw: ${watch.errors.join('; ')}`);

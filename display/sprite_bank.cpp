@@ -116,7 +116,7 @@ std::vector<uint8_t> serialiseSpriteBank(const SpriteBank& bank) {
 void loadSpriteBank(Game& game, const std::string& fileName, SpriteBank& bank) {
     Dos& dos = game.machine.dos;
     const int handle = dos.open(fileName);
-    if (handle < 0) dataError(game, fileName, "file not found");
+    if (handle < 0) dataError(game, fileName, dos.openFault("file not found"));
     std::vector<uint8_t> bytes(dos.size(handle));
     const size_t got = dos.read(handle, bytes.data(), bytes.size());
     dos.close(handle);

@@ -28,7 +28,7 @@ inline void paintBits(Vga& vga, uint16_t at, uint8_t bits) {
 void loadSmallFont(Game& game, const std::string& fileName) {
     Dos& dos = game.machine.dos;
     const int handle = dos.open(fileName);
-    if (handle < 0) dataError(game, fileName, "file not found");
+    if (handle < 0) dataError(game, fileName, dos.openFault("file not found"));
     const uint32_t size = dos.size(handle);
     if (size != kFontBytes) {
         dos.close(handle);

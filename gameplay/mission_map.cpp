@@ -98,7 +98,7 @@ void loadMission(Game& game, uint8_t n) {
 
     const std::string name = missionFileName(n);
     int handle = dos.open(name);
-    if (handle < 0) dataError(game, name, "mission file not found");
+    if (handle < 0) dataError(game, name, dos.openFault("mission file not found"));
     uint32_t size = dos.size(handle);
     // One byte past the file buffer is enough to tell a file that is too long.
     std::vector<uint8_t> bytes(std::min<size_t>(size, kFileBufferSize + 1));

@@ -21,7 +21,7 @@ void readWholeFile(Game& game, const std::string& fileName) {
     Dos& dos = game.machine.dos;
     ImageBuffers& images = game.images;
     int handle = dos.open(fileName);
-    if (handle < 0) dataError(game, fileName, "file not found");
+    if (handle < 0) dataError(game, fileName, dos.openFault("file not found"));
     uint32_t size = dos.size(handle);
     if (size > kFileBufferSize) {
         dos.close(handle);

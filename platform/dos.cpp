@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/costs.h"
+#include "platform/file_read.h"
 
 namespace zk {
 
@@ -59,12 +60,16 @@ int Dos::open(const std::string& name) {
         files_[h] = std::move(f);
         return h;
     }
+    lastFault_.clear();
     auto path = findFile(name);
     if (!path) return -1;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return -1;
+    FileRead read = readFile(*path, kLargestFile);
+    if (!read.ok()) {
+        if (read.status != FileRead::Status::Missing) lastFault_ = read.fault;
+        return -1;
+    }
     OpenFile f;
-    f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f.data = std::move(read.bytes);
     int h = nextHandle_++;
     files_[h] = std::move(f);
     return h;
@@ -141,6 +146,17 @@ bool Dos::close(int handle) {
         return true;
     }
     return commitFile(disk(), f.target, f.data);
+}
+
+bool Dos::update(const std::string& name, const FileChange& change) {
+    time_.spend(costs::kServiceCallNs);
+    if (!isBareName(name)) return false;
+    if (auto mem = memoryFiles_.find(lower(name)); mem != memoryFiles_.end()) {
+        if (auto next = change(mem->second)) mem->second = std::move(*next);
+        return true;
+    }
+    const auto existing = findFile(name);
+    return updateFile(disk(), existing ? *existing : directory_ / name, change);
 }
 
 void Dos::printLine(const std::string& line) {

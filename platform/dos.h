@@ -27,8 +27,18 @@ class Dos {
     Dos(Clock& time, std::filesystem::path directory);
 
     // Returns a handle, or -1 when there is no such file (or the name is not a bare
-    // name: the game never reaches outside its directory).
+    // name: the game never reaches outside its directory), or it cannot be read.
     int open(const std::string& name);
+    // Why the last open failed, for a message after the file's name: `missing` when
+    // there was no such file, else what was wrong with it ("is a directory, not a file",
+    // "read error: Input/output error").
+    std::string openFault(const std::string& missing) const {
+        return lastFault_.empty() ? missing : lastFault_;
+    }
+    // True when the last open failed on a file that is there but cannot be read.
+    bool lastOpenUnreadable() const { return !lastFault_.empty(); }
+    // No file of the game comes near this; anything larger is refused unread.
+    static constexpr size_t kLargestFile = 1 << 20;
     int create(const std::string& name);
     // Bytes read, fewer at the end of the file.
     size_t read(int handle, uint8_t* dest, size_t count);
@@ -39,6 +49,9 @@ class Dos {
     bool atEnd(int handle) const { return position(handle) >= size(handle); }
     // Closing a created file puts it in place; false when that failed.
     bool close(int handle);
+    // Changes a file while no other game may (see updateFile): change gets what it holds
+    // now. False when it could not be read or written; it then holds what it held.
+    bool update(const std::string& name, const FileChange& change);
 
     void printLine(const std::string& line);
     [[noreturn]] void exitProgram(int code);
@@ -74,6 +87,7 @@ class Dos {
     std::map<int, OpenFile> files_;
     int nextHandle_ = 5;  // 0-4 belong to the standard devices
     std::vector<std::string> printed_;
+    std::string lastFault_;
     std::map<std::string, std::vector<uint8_t>> memoryFiles_;  // by lower-case name
     PosixDisk posixDisk_;
     Disk* disk_ = nullptr;  // none: the real disk

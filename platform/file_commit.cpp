@@ -1,15 +1,21 @@
 #include "platform/file_commit.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string>
 #include <system_error>
+
+#include "platform/file_read.h"
 
 namespace zk {
 
 int PosixDisk::create(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Only a name nothing holds yet: a link planted there is never written through.
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 ssize_t PosixDisk::write(int file, const uint8_t* bytes, size_t count) {
@@ -44,12 +50,37 @@ void PosixDisk::remove(const std::filesystem::path& path) {
     std::filesystem::remove(path, ec);
 }
 
+Disk::Contents PosixDisk::read(const std::filesystem::path& path) {
+    // The files kept this way are small; anything near this is not one of ours.
+    constexpr size_t kLargest = 1 << 20;
+    FileRead r = readFile(path, kLargest);
+    Contents c;
+    if (r.ok()) c.bytes = std::move(r.bytes);
+    c.readable = r.ok() || r.status == FileRead::Status::Missing;
+    return c;
+}
+
+int PosixDisk::lockDirectory(const std::filesystem::path& directory) {
+    const int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void PosixDisk::unlock(int handle) {
+    if (handle >= 0) ::close(handle);  // closing lets go of the lock
+}
+
 namespace {
 
-// The whole of data in a new file at path, on the disk before the file is closed.
-bool writeDurably(Disk& disk, const std::filesystem::path& path, std::span<const uint8_t> data) {
-    const int file = disk.create(path);
-    if (file < 0) return false;
+// The whole of data in the new file, on the disk before the file is closed.
+bool writeDurably(Disk& disk, int file, std::span<const uint8_t> data) {
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = disk.write(file, data.data() + done, data.size() - done);
@@ -65,15 +96,30 @@ bool writeDurably(Disk& disk, const std::filesystem::path& path, std::span<const
     return ok;
 }
 
+// A temporary name beside target that no other writer picks: this process's number
+// and a moment, tried afresh when the name is taken after all.
+std::filesystem::path temporaryName(const std::filesystem::path& target, int attempt) {
+    std::filesystem::path tmp = target;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(now + attempt);
+    return tmp;
+}
+
 }  // namespace
 
 bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const uint8_t> data) {
-    std::filesystem::path tmp = target;
-    tmp += ".tmp";
     // The old file stays whole until the new one is complete on the disk: the rename is
     // the one moment it changes, whenever the program is killed and even when the power
     // goes.
-    if (!writeDurably(disk, tmp, data)) {
+    std::filesystem::path tmp;
+    int file = -1;
+    for (int attempt = 0; attempt < 5 && file < 0; ++attempt) {
+        tmp = temporaryName(target, attempt);
+        file = disk.create(tmp);
+        if (file < 0 && errno != EEXIST) break;
+    }
+    if (file < 0) return false;
+    if (!writeDurably(disk, file, data)) {
         disk.remove(tmp);
         return false;
     }
@@ -86,6 +132,18 @@ bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const
     // of the commit.
     disk.syncDirectory(target.parent_path());
     return true;
+}
+
+bool updateFile(Disk& disk, const std::filesystem::path& target, const FileChange& change) {
+    const int lock = disk.lockDirectory(target.parent_path());
+    const Disk::Contents present = disk.read(target);
+    bool ok = present.readable;
+    if (ok) {
+        if (const std::optional<std::vector<uint8_t>> next = change(present.bytes))
+            ok = commitFile(disk, target, *next);
+    }
+    disk.unlock(lock);
+    return ok;
 }
 
 }  // namespace zk

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace zk {
 
@@ -32,6 +35,17 @@ class Disk {
     virtual bool syncDirectory(const std::filesystem::path& directory) = 0;
     // Removes the name if it is there; a missing name is no fault.
     virtual void remove(const std::filesystem::path& path) = 0;
+
+    // What a file holds now, for an update.
+    struct Contents {
+        bool readable = true;                       // false: it is there but cannot be read
+        std::optional<std::vector<uint8_t>> bytes;  // nothing: there is no such file
+    };
+    virtual Contents read(const std::filesystem::path& path) = 0;
+    // Waits for the directory's lock, which every game updating a file in it takes:
+    // a handle for unlock, or -1 when no lock can be had (the update goes on without).
+    virtual int lockDirectory(const std::filesystem::path& /*directory*/) { return -1; }
+    virtual void unlock(int /*handle*/) {}
 };
 
 // The real disk, through POSIX.
@@ -44,11 +58,26 @@ class PosixDisk final : public Disk {
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool syncDirectory(const std::filesystem::path& directory) override;
     void remove(const std::filesystem::path& path) override;
+    Contents read(const std::filesystem::path& path) override;
+    int lockDirectory(const std::filesystem::path& directory) override;
+    void unlock(int handle) override;
 };
 
-// Puts data in place under target: written whole to target + ".tmp", synced, renamed
-// over target, and the directory synced. True once target holds data; false when it
-// still holds what it held before (the temporary file is then gone).
+// Puts data in place under target: written whole to a new temporary file beside it
+// (target + ".tmp." and a name no other file has, created afresh, never through a
+// link), synced, renamed over target, and the directory synced. True once target holds
+// data; false when it still holds what it held before (the temporary file is then gone).
 bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const uint8_t> data);
+
+// What an update makes of a file's present bytes (nothing: no such file): the bytes to
+// put in place, or nothing to leave it as it is.
+using FileChange = std::function<std::optional<std::vector<uint8_t>>(
+    const std::optional<std::vector<uint8_t>>& present)>;
+
+// Changes target while holding its directory's lock, so that games ending at the same
+// time take turns: reads what it holds now, asks change, and commits the answer. True
+// when target holds what change wanted; false when it could not be read or written
+// (it then holds what it held).
+bool updateFile(Disk& disk, const std::filesystem::path& target, const FileChange& change);
 
 }  // namespace zk

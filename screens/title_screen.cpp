@@ -122,8 +122,8 @@ void readSetup(Game& game) {
     int handle = dos.open(kCfgName);
     if (handle < 0)
         dataError(game, kCfgName,
-                  "file not found (it holds the first mission, the last mission and the credits, "
-                  "one byte each)");
+                  dos.openFault("file not found (it holds the first mission, the last mission "
+                                "and the credits, one byte each)"));
     std::array<uint8_t, 3> bytes{};
     size_t got = dos.read(handle, bytes.data(), bytes.size());
     dos.close(handle);

@@ -1,6 +1,9 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "display/sprite_bank.h"
 #include "display/text.h"
@@ -125,6 +128,13 @@ void readBestTimes(Game& game) {
         dos.close(handle);
     }
     game.counters.bestTimes = parseBestTimes(std::span<const uint8_t>(bytes.data(), got));
+    // A "best" that is there but cannot be read still holds the player's records: this
+    // game is played without keeping any rather than writing over them.
+    if (dos.lastOpenUnreadable()) {
+        dos.printLine(std::string("\"") + kBestFileName + "\": " + dos.openFault("") +
+                      "; this game's records will not be kept");
+        return;
+    }
     game.bestTimesLoaded = true;
 }
 
@@ -133,13 +143,29 @@ void writeBestTimes(Game& game) {
     // throw the player's records away.
     if (!game.bestTimesLoaded) return;
     Dos& dos = game.machine.dos;
-    const std::array<uint8_t, kBestBytes> bytes = encodeBestTimes(game.counters.bestTimes);
-    int handle = dos.create(kBestFileName);
-    if (handle < 0) return;
-    dos.write(handle, bytes.data(), bytes.size());
-    // The file is put in place whole by the close, or not at all; then the old file is
-    // still there, and the player is told that this game's times were not kept.
-    if (!dos.close(handle)) dos.printLine(kBestNotWrittenLine);
+    const std::array<uint16_t, 11> ours = game.counters.bestTimes;
+    // Another game on the same directory may have set records since this one read them:
+    // the file is read again under the directory's lock and each mission keeps the lower
+    // time. Written only when that changes something, or the file is not whole.
+    const bool kept = dos.update(kBestFileName,
+                                 [&ours](const std::optional<std::vector<uint8_t>>& present)
+                                     -> std::optional<std::vector<uint8_t>> {
+                                     std::array<uint16_t, 11> merged = ours;
+                                     if (present) {
+                                         const auto theirs = parseBestTimes(*present);
+                                         for (size_t k = 1; k <= 10; ++k)
+                                             merged[k] = std::min(merged[k], theirs[k]);
+                                     }
+                                     const std::array<uint8_t, kBestBytes> bytes =
+                                         encodeBestTimes(merged);
+                                     if (present && present->size() == kBestBytes &&
+                                         std::equal(bytes.begin(), bytes.end(), present->begin()))
+                                         return std::nullopt;
+                                     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+                                 });
+    // The file is put in place whole, or not at all; then the old file is still there,
+    // and the player is told that this game's times were not kept.
+    if (!kept) dos.printLine(kBestNotWrittenLine);
 }
 
 void quitProgram(Game& game) {

@@ -35,8 +35,17 @@ Bytes bytesOf(const std::array<uint16_t, 11>& times) {
 }
 
 const std::array<uint16_t, 11> kNewTimes = timesFrom(1000);
-const Bytes kOld = bytesOf(timesFrom(3));
+// The old records are beaten by the new ones, so the game writes them.
+const Bytes kOld = bytesOf(timesFrom(3000));
 const Bytes kNew = bytesOf(kNewTimes);
+
+// The temporary files a commit left behind.
+std::vector<std::filesystem::path> temporaries(const ModelDisk& disk) {
+    std::vector<std::filesystem::path> left;
+    for (const auto& name : disk.names())
+        if (name.filename().string().rfind("best.tmp", 0) == 0) left.push_back(name);
+    return left;
+}
 
 // Writes kNewTimes as "best" in directory, on disk.
 using BestWriter = void (*)(Disk& disk, const std::filesystem::path& directory);
@@ -86,7 +95,7 @@ CutOutcome cutAfterEveryStep(BestWriter write, const std::optional<Bytes>& old) 
     prepare(whole);
     write(whole, directory);
     EXPECT_EQ(whole.seen(best), kNew);
-    EXPECT_EQ(whole.seen(directory / "best.tmp"), std::nullopt);
+    EXPECT_TRUE(temporaries(whole).empty());
     out.steps = whole.steps();
     for (int n = 0; n <= out.steps; ++n) {
         ModelDisk disk;
@@ -188,7 +197,7 @@ TEST(BestOnDisk, AFailedCallKeepsTheOldFileAndLeavesNoTemporary) {
             const bool inPlace = error == EINTR || call == "sync directory";
             EXPECT_EQ(closed, inPlace);
             EXPECT_EQ(disk.seen(best), inPlace ? kNew : kOld);
-            EXPECT_EQ(disk.seen(directory / "best.tmp"), std::nullopt);
+            EXPECT_TRUE(temporaries(disk).empty());
         }
     }
 }
@@ -200,7 +209,7 @@ TEST(BestOnDisk, AGameWhoseBestCannotBeWrittenSaysSo) {
         const auto directory = test::freshDirectory();
         ModelDisk disk;
         disk.place(directory / "best", kOld);
-        if (refused) disk.failAt(1, ENOSPC);
+        if (refused) disk.failAt(2, ENOSPC);  // the new file, after "best" is read again
         Machine machine(MachineConfig{false, directory, 0});
         machine.dos.useDisk(disk);
         std::vector<std::string> printed;

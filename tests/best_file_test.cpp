@@ -62,7 +62,8 @@ TEST(BestTimes, WrittenAsTwentyBytesLittleEndianAndNeverBeforeTheyWereRead) {
         EXPECT_EQ(bytes[2 * (k - 1)], k);
         EXPECT_EQ(bytes[2 * (k - 1) + 1], k);
     }
-    EXPECT_FALSE(std::filesystem::exists(rig.directory / "best.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(rig.directory))
+        EXPECT_NE(entry.path().filename().string().rfind("best.tmp", 0), 0u) << entry.path();
 }
 
 // A "best" whose ten words all come from one write of the loop below.

@@ -71,7 +71,7 @@ class WriteWatch {
                                              Clock::time_point deadline) {
         for (;;) {
             for (const auto& [event, file] : seen())
-                if ((event & mask) && file == name) return Clock::now();
+                if ((event & mask) && file.rfind(name, 0) == 0) return Clock::now();
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return std::nullopt;
@@ -122,7 +122,12 @@ TEST(BestTimes, TheRealGameKilledAroundItsWriteLeavesTheOldOrTheNewFile) {
     const std::vector<uint16_t> oldRecords = {65535, 1001, 1002, 1003, 1004,
                                               1005,  1006, 1007, 1008, 1009};
     const auto best = game.path() / "best";
-    const auto tmp = game.path() / "best.tmp";
+    // The game's temporary files are "best.tmp." and a name of their own.
+    auto temporaryLeft = [&game] {
+        for (const auto& entry : std::filesystem::directory_iterator(game.path()))
+            if (entry.path().filename().string().rfind("best.tmp", 0) == 0) return entry.path();
+        return std::filesystem::path();
+    };
     game.setBestTimes(oldRecords);
     const std::vector<uint8_t> oldFile = test::readFile(best);
     WriteWatch watch(game.path());
@@ -130,7 +135,7 @@ TEST(BestTimes, TheRealGameKilledAroundItsWriteLeavesTheOldOrTheNewFile) {
     // Old records in place, nothing left of an earlier write, a game started.
     auto start = [&] {
         game.setBestTimes(oldRecords);
-        std::filesystem::remove(tmp);
+        while (!temporaryLeft().empty()) std::filesystem::remove(temporaryLeft());
         watch.drain();
         return startGame(game);
     };
@@ -189,7 +194,7 @@ TEST(BestTimes, TheRealGameKilledAroundItsWriteLeavesTheOldOrTheNewFile) {
             ASSERT_EQ(WEXITSTATUS(status), 0) << "run " << i + 1;
         }
         const auto bytes = test::readFile(best);
-        const bool tmpThere = std::filesystem::exists(tmp);
+        const bool tmpThere = !temporaryLeft().empty();
         ASSERT_TRUE(bytes == oldFile || bytes == newFile)
             << "after kill " << i + 1 << ": \"best\" holds " << bytes.size()
             << " bytes of neither file" << (tmpThere ? ", \"best.tmp\" is there" : "");

@@ -99,4 +99,20 @@ void ModelDisk::remove(const std::filesystem::path& path) {
     names_.erase(path);
 }
 
+Disk::Contents ModelDisk::read(const std::filesystem::path& path) {
+    Disk::Contents c;
+    if (!step("read")) {
+        c.readable = false;
+        return c;
+    }
+    c.bytes = seen(path);
+    return c;
+}
+
+std::vector<std::filesystem::path> ModelDisk::names() const {
+    std::vector<std::filesystem::path> out;
+    for (const auto& [name, file] : names_) out.push_back(name);
+    return out;
+}
+
 }  // namespace zk::test

@@ -50,6 +50,9 @@ class ModelDisk final : public Disk {
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool syncDirectory(const std::filesystem::path& directory) override;
     void remove(const std::filesystem::path& path) override;
+    Contents read(const std::filesystem::path& path) override;
+    // Every name the program sees now.
+    std::vector<std::filesystem::path> names() const;
 
   private:
     struct Contents {

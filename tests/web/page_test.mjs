@@ -2,7 +2,7 @@
 // a game, the arrows move the ship, Esc ends it with the farewell line and the page
 // offers another game; the best times live in the browser's storage and come back
 // through the game after a reload; the settings panel and the keys the page leaves to
-// the browser; a browser that refuses storage still gets a game.
+// the browser; a browser that refuses storage still gets a game; a gamepad plays too.
 //
 // usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]
 // exit 0 when every check holds, 1 otherwise (each failure says what was expected).
@@ -162,6 +162,12 @@ function litPixels(bytes) {
     return n;
 }
 
+function colourCount(bytes) {
+    const seen = new Set();
+    for (let i = 0; i < bytes.length; i += 4) seen.add((bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]);
+    return seen.size;
+}
+
 function findShip(bytes) {
     let n = 0;
     let sumX = 0;
@@ -210,14 +216,14 @@ async function presents(page) {
 
 // The first picture, and then the title standing still: its reveal is over and a key
 // now counts.
-async function waitForTitle(page, what) {
-    await waitFor(page, () => {
+async function waitForTitle(page, what, afterPresents = 0) {
+    await waitFor(page, (after) => {
         const z = window.Module?.zkPage;
-        if (!z || !z.stats().presents) return false;
+        if (!z || z.stats().presents <= after) return false;
         const b = z.frameBytes();
         for (let i = 0; i < b.length; i += 4) if (b[i] | b[i + 1] | b[i + 2]) return true;
         return false;
-    }, null, 60_000, `${what}: the game showed no picture but black`);
+    }, afterPresents, 60_000, `${what}: the game showed no picture but black`);
     let last = await frameBytes(page);
     let steadySince = Date.now();
     const deadline = Date.now() + 20_000;
@@ -309,29 +315,6 @@ async function play(context, shotDir, say) {
     await page.screenshot({ path: titleShot });
     say(`the title shows (first picture at ${firstMs.toFixed(0)} ms), 4:3, centred: ${titleShot}`);
 
-    // The settings panel, while the title waits: what is typed there never reaches the
-    // game, Save keeps it, the view follows aspect at once, Reset empties it.
-    const keysBefore = await page.evaluate(() => Module.zkPage.stats().keyEvents);
-    await page.click('#zk-settings');
-    check(await page.isVisible('#zk-settings-panel'), 'the settings button opens no panel');
-    await page.keyboard.type('[window]\naspect = square\n');
-    await page.click('#zk-settings-save');
-    check(await stored(page, 'settings.ini') === '[window]\naspect = square\n',
-        `Save stored ${JSON.stringify(await stored(page, 'settings.ini'))} under zandork/settings.ini`);
-    check(/next game/.test(await page.textContent('#zk-settings-note')), 'Save does not say it applies to the next game');
-    await page.waitForTimeout(100);
-    checkShape(await canvasReport(page), 1.6, 'after aspect = square');
-    await page.click('#zk-settings-reset');
-    check(await stored(page, 'settings.ini') === '', 'Reset did not store the empty settings text');
-    check(await page.inputValue('#zk-settings-text') === '', 'Reset did not empty the text');
-    await page.click('#zk-settings-close');
-    check(!(await page.isVisible('#zk-settings-panel')), 'Close does not close the settings panel');
-    await page.waitForTimeout(100);
-    checkShape(await canvasReport(page), 4 / 3, 'after Reset');
-    const keysAfter = await page.evaluate(() => Module.zkPage.stats().keyEvents);
-    check(keysAfter === keysBefore, `${keysAfter - keysBefore} keys typed into the settings reached the game`);
-    say('settings: Save keeps the text, aspect = square shows square pixels at once, Reset restores the default, typing stays in the panel');
-
     // A game: Space leaves the title, the ship shows and follows the arrows. The ship
     // must stand still while no key is held and go where the arrows send it: the demo,
     // which the title runs when no key comes, flies the same ship on its own.
@@ -387,8 +370,48 @@ async function play(context, shotDir, say) {
     check(keysAfterAgain === keysBeforeAgain, 'the key that asked for another game reached the game as well');
     await waitFor(page, (n) => Module.zkPage.stats().presents > n + 10, before, 30_000,
         'a key on the "play again" overlay started no new game (no new pictures)');
-    await waitForTitle(page, 'the title of the second game');
+    await waitForTitle(page, 'the title of the second game', before);
     say('a key on the overlay starts a new game at the title');
+
+    // The settings panel: what is typed there never reaches the game, Save keeps it,
+    // the view follows aspect at once, Reset empties it.
+    const keysBefore = await page.evaluate(() => Module.zkPage.stats().keyEvents);
+    await page.click('#zk-settings');
+    check(await page.isVisible('#zk-settings-panel'), 'the settings button opens no panel');
+    await page.keyboard.type('[window]\naspect = square\n');
+    await page.click('#zk-settings-save');
+    check(await stored(page, 'settings.ini') === '[window]\naspect = square\n',
+        `Save stored ${JSON.stringify(await stored(page, 'settings.ini'))} under zandork/settings.ini`);
+    check(/next game/.test(await page.textContent('#zk-settings-note')), 'Save does not say it applies to the next game');
+    await page.waitForTimeout(100);
+    checkShape(await canvasReport(page), 1.6, 'after aspect = square');
+    await page.click('#zk-settings-reset');
+    check(await stored(page, 'settings.ini') === '', 'Reset did not store the empty settings text');
+    check(await page.inputValue('#zk-settings-text') === '', 'Reset did not empty the text');
+    await page.click('#zk-settings-close');
+    check(!(await page.isVisible('#zk-settings-panel')), 'Close does not close the settings panel');
+    await page.waitForTimeout(100);
+    checkShape(await canvasReport(page), 4 / 3, 'after Reset');
+    const keysAfter = await page.evaluate(() => Module.zkPage.stats().keyEvents);
+    check(keysAfter === keysBefore, `${keysAfter - keysBefore} keys typed into the settings reached the game`);
+    say('settings: Save keeps the text, aspect = square shows square pixels at once, Reset restores the default, typing stays in the panel');
+
+    // The saved text reaches the next game: on the EGA the title has sixteen colours.
+    const vgaColours = colourCount(await frameBytes(page));
+    check(vgaColours > 16, `the VGA title shows only ${vgaColours} colours`);
+    await page.click('#zk-settings');
+    await page.fill('#zk-settings-text', '[game]\nadapter = ega\n');
+    await page.click('#zk-settings-save');
+    await page.click('#zk-settings-close');
+    await endWithEsc(page, 'the title, to take the settings');
+    const shownBefore = await presents(page);
+    await page.keyboard.press('Space');
+    const egaColours = colourCount(await waitForTitle(page, 'the title with adapter = ega', shownBefore));
+    check(egaColours <= 16, `after adapter = ega the next game's title shows ${egaColours} colours, more than an EGA has`);
+    await page.click('#zk-settings');
+    await page.click('#zk-settings-reset');
+    await page.click('#zk-settings-close');
+    say(`settings: adapter = ega applies to the next game (its title shows ${egaColours} colours, the VGA's ${vgaColours})`);
 
     // "best" through a reload: a record set in the page's storage is read by the game
     // at start-up and written back whole when it ends.
@@ -495,6 +518,161 @@ async function refusedStorage(context, say) {
     await page.close();
 }
 
+// A gamepad in the browser's standard mapping, held as a test says: the page reads
+// navigator.getGamepads() as it would read a real pad.
+async function gamepad(context, say) {
+    const page = await context.newPage();
+    const watch = watchPage(page);
+    await page.addInitScript(() => {
+        const state = { buttons: new Array(17).fill(0), axes: [0, 0, 0, 0] };
+        window.testPad = state;
+        const pad = () => ({
+            id: 'Test pad (STANDARD GAMEPAD)',
+            index: 0,
+            connected: true,
+            mapping: 'standard',
+            timestamp: performance.now(),
+            buttons: state.buttons.map((v) => ({ pressed: v > 0.5, touched: v > 0, value: v })),
+            axes: state.axes.slice(),
+        });
+        Object.defineProperty(Navigator.prototype, 'getGamepads', {
+            configurable: true,
+            value: () => [pad(), null, null, null],
+        });
+    });
+    await page.goto(`${context.siteUrl}/index.html`);
+    await waitForTitle(page, 'gamepad');
+
+    const setPad = (kind, index, value) => page.evaluate(([k, i, v]) => { window.testPad[k][i] = v; }, [kind, index, value]);
+    const holdPad = async (kind, index, value, done, what) => {
+        await setPad(kind, index, value);
+        try {
+            const deadline = Date.now() + 20_000;
+            for (;;) {
+                const result = await done();
+                if (result) return result;
+                check(Date.now() < deadline, what);
+                await page.waitForTimeout(50);
+            }
+        } finally {
+            await setPad(kind, index, 0);
+        }
+    };
+    const mark = (await page.evaluate(() => Module.zkPage.inputLog())).length;
+    await holdPad('buttons', 0, 1, async () => findShip(await frameBytes(page)), 'the south button (A) at the title started no game');
+    // The page sees the release at its next look at the pad.
+    await page.waitForFunction((m) => Module.zkPage.inputLog().slice(m).some((e) => e[0] === 2 && e[2] === 0), mark,
+        { timeout: 5000 }).catch(() => {});
+    const sent = (await page.evaluate(() => Module.zkPage.inputLog())).slice(mark);
+    check(sent.some((e) => e[0] === 2 && e[1] === 0 && e[2] === 1) && sent.some((e) => e[0] === 2 && e[1] === 0 && e[2] === 0),
+        `the south button reached the game as ${JSON.stringify(sent)}, not as button 0 down and up`);
+    const rest = await shipAtRest(page, 'gamepad, after the start');
+    await holdPad('buttons', 15, 1, async () => {
+        const s = findShip(await frameBytes(page));
+        return s && s.x > rest.x + 20 ? s : null;
+    }, `the d-pad's right did not move the ship right (it stayed near x ${rest.x.toFixed(0)})`);
+    const right = await shipAtRest(page, 'gamepad, after the d-pad');
+    const axisMark = (await page.evaluate(() => Module.zkPage.inputLog())).length;
+    await holdPad('axes', 0, -1, async () => {
+        const s = findShip(await frameBytes(page));
+        return s && s.x < right.x - 20 ? s : null;
+    }, `the left stick pushed left did not move the ship left (it stayed near x ${right.x.toFixed(0)})`);
+    const axisSent = (await page.evaluate(() => Module.zkPage.inputLog())).slice(axisMark).filter((e) => e[0] === 3);
+    check(axisSent.length >= 1 && axisSent[0][1] === 0 && axisSent[0][2] === -1,
+        `the stick reached the game as ${JSON.stringify(axisSent)}, not as axis 0 at -1`);
+    const left = await shipAtRest(page, 'gamepad, after the stick');
+    say(`gamepad: A started a game, the d-pad took the ship from x ${rest.x.toFixed(0)} to ${right.x.toFixed(0)}, the stick back to ${left.x.toFixed(0)}`);
+
+    await holdPad('buttons', 8, 1, () => page.evaluate(() => Module.zkPage.endedShown()),
+        'the back button did not end the game');
+    check(await terminalHas(page, FAREWELL), `gamepad: the terminal lacks the farewell line ${FAREWELL}`);
+    say('gamepad: the back button ends the game with the farewell line');
+    check(watch.errors.length === 0, `gamepad: the page threw: ${watch.errors.join('; ')}`);
+    await page.close();
+}
+
+// The sound worklet's queue, run here in node on its own source as the page carries it:
+// samples in order, silence when it runs dry, a wait for 25 ms of sound before playing
+// again, the oldest dropped down to 35 ms when more than 50 ms wait as new sound comes,
+// and the speaker's 44.1 kHz brought to a context that runs at another rate.
+async function soundQueue(context, say) {
+    const page = await context.newPage();
+    await page.goto(`${context.siteUrl}/index.html`);
+    await waitFor(page, () => typeof window.Module?.zkPage?.workletSource === 'string', null, 60_000,
+        'the page carries no worklet source');
+    const source = await page.evaluate(() => Module.zkPage.workletSource);
+    await page.close();
+
+    const load = (rate) => {
+        let Processor = null;
+        class AudioWorkletProcessor {
+            constructor() {
+                this.reports = [];
+                this.port = { postMessage: (m) => this.reports.push(m), onmessage: null };
+            }
+        }
+        new Function('AudioWorkletProcessor', 'registerProcessor', 'sampleRate', 'currentTime', source)(
+            AudioWorkletProcessor, (name, cls) => { Processor = cls; }, rate, 0);
+        check(Processor, 'the worklet source registers no processor');
+        const w = new Processor();
+        return {
+            w,
+            send: (values) => w.port.onmessage({ data: Int16Array.from(values) }),
+            render: (blocks) => {
+                const out = [];
+                for (let b = 0; b < blocks; ++b) {
+                    const block = new Float32Array(128);
+                    check(w.process([], [[block]]) === true, 'the worklet asked to be stopped');
+                    out.push(...block);
+                }
+                return out;
+            },
+        };
+    };
+    const ramp = (n, from = 1) => Array.from({ length: n }, (_, i) => from + i);
+
+    // In order, then silence falling away, one time dry.
+    let q = load(44100);
+    q.send(ramp(2000));
+    let out = q.render(20);
+    const played = out.slice(0, 2000).map((v) => Math.round(v * 32768));
+    check(played.every((v, i) => v === i + 1), `the worklet did not play the samples in order: ${played.slice(0, 8)}...`);
+    const tail = out.slice(2000).map(Math.abs);
+    check(tail.every((v, i) => i === 0 || v <= tail[i - 1]) && tail[tail.length - 1] < 1e-4,
+        'after the last sample the output does not fall away to silence');
+    check(q.w.reports.length > 0 && q.w.reports.at(-1).underruns === 1 && q.w.reports.at(-1).queued === 0,
+        `the worklet's reports do not tell the queue ran dry once: ${JSON.stringify(q.w.reports.at(-1))}`);
+
+    // Too little to start with: silence until 25 ms are there.
+    q = load(44100);
+    q.send(ramp(1000));
+    out = q.render(1);
+    check(out.every((v) => v === 0) && q.w.count === 1000, 'the worklet began with less than 25 ms of sound queued');
+    q.send(ramp(200, 1001));
+    out = q.render(1);
+    check(Math.round(out[0] * 32768) === 1, 'with 25 ms queued the worklet did not begin at the first sample');
+
+    // Late sound: more than 50 ms waiting as new sound comes leaves the newest 35 ms.
+    q = load(44100);
+    q.send(ramp(3000, 0));
+    q.send(ramp(441, 5000));
+    const kept = q.w.count;
+    out = q.render(Math.ceil(kept / 128)).map((v) => Math.round(v * 32768));
+    check(kept === 1544 + 441, `after a late batch ${kept} samples wait, not 35 ms (1544) and the new 441`);
+    check(out[0] === 3000 - 1544 && out[1543] === 2999 && out[1544] === 5000,
+        `the late queue did not drop its oldest samples: it played ${out[0]}, ..., ${out[1543]}, ${out[1544]}`);
+    q.send(ramp(60000));
+    check(q.w.count <= 44100, `a huge batch left ${q.w.count} samples in a queue of 44100`);
+
+    // At 48 kHz: 100 ms of the speaker is 100 ms of output.
+    q = load(48000);
+    q.send(new Array(4410).fill(16384));
+    out = q.render(60);
+    const loud = out.filter((v) => Math.abs(v - 0.5) < 1e-6).length;
+    check(Math.abs(loud - 4800) <= 2, `100 ms of sound at 48 kHz lasted ${loud} samples, not 4800`);
+    say('sound queue: in order, silence when dry, 25 ms before it plays again, late sound cut to 35 ms, 44.1 kHz resampled');
+}
+
 async function main() {
     const [siteDir, shotArg] = process.argv.slice(2);
     if (!siteDir) {
@@ -511,8 +689,10 @@ async function main() {
     try {
         console.log(`page_test: ${server.url}/index.html`);
         for (const [name, run] of [
+            ['the sound queue', (c) => soundQueue(c, say)],
             ['a player\'s session', (c) => play(c, shotDir, say)],
             ['storage refused', (c) => refusedStorage(c, say)],
+            ['a gamepad', (c) => gamepad(c, say)],
         ]) {
             const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
             context.siteUrl = server.url;

@@ -214,10 +214,14 @@ async function main() {
 
         for (const flip of flips) {
             const { file, rgba } = expected.get(flip);
-            const shot = await page.evaluate((f) => {
+            const b64 = await page.evaluate((f) => {
                 const s = Module.zkPage.shots[f];
-                return s ? Array.from(s) : null;
+                if (!s) return null;
+                let text = '';
+                for (let i = 0; i < s.length; i += 0x8000) text += String.fromCharCode.apply(null, s.subarray(i, i + 0x8000));
+                return btoa(text);
             }, flip);
+            const shot = b64 === null ? null : new Uint8Array(Buffer.from(b64, 'base64'));
             if (!shot) {
                 failures.push(`flip ${flip}: the page got no picture (compare with ${file})`);
                 continue;
@@ -226,7 +230,7 @@ async function main() {
                 failures.push(`flip ${flip}: the picture has ${shot.length} bytes, not ${WIDTH * HEIGHT * 4}`);
                 continue;
             }
-            const { differing, first } = comparePictures(rgba, Uint8Array.from(shot));
+            const { differing, first } = comparePictures(rgba, shot);
             if (differing === 0) {
                 console.log(`  flip ${flip}: equal to ${file}`);
             } else {

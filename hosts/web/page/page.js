@@ -310,15 +310,17 @@
         '    if (!samples || !samples.length) return;',
         // The queue as new sound comes is how late the player hears it.
         '    if (this.count > HIGH) this.drop(this.count - TARGET);',
-        '    var n = samples.length;',
+        '    var from = Math.max(0, samples.length - CAPACITY);',
+        '    var n = samples.length - from;',
+        '    this.dropped += from;',
         '    if (this.count + n > CAPACITY) this.drop(this.count + n - CAPACITY);',
         '    var write = (this.read + this.count) % CAPACITY;',
-        '    for (var i = 0; i < n; ++i) {',
+        '    for (var i = from; i < samples.length; ++i) {',
         '      this.ring[write] = samples[i] / 32768;',
         '      if (++write === CAPACITY) write = 0;',
         '    }',
         '    this.count += n;',
-        '    this.received += n;',
+        '    this.received += samples.length;',
         '  }',
         '  process(inputs, outputs) {',
         '    var out = outputs[0];',
@@ -512,13 +514,19 @@
     var codeBuffer = 0;
     var CODE_BUFFER_SIZE = 64;
 
+    function wasmBytes() {
+        if (Module['HEAPU8']) return Module['HEAPU8'];
+        // Newer emscripten keeps the view to itself, in this same script.
+        return typeof HEAPU8 !== 'undefined' ? HEAPU8 : null;
+    }
+
     function keyUsage(code) {
         if (!code) return 0;
         if (usageOf.has(code)) return usageOf.get(code);
         if (!Module['calledRun']) return 0;
         var lookup = Module['_zk_dom_key'];
         var malloc = Module['_malloc'];
-        if (typeof lookup !== 'function' || typeof malloc !== 'function' || !Module['HEAPU8']) {
+        if (typeof lookup !== 'function' || typeof malloc !== 'function' || !wasmBytes()) {
             if (!keysNoted) print('The keyboard cannot be read: this build exports no zk_dom_key or malloc.', true);
             keysNoted = true;
             return 0;
@@ -527,7 +535,7 @@
         var usage = 0;
         try {
             if (!codeBuffer) codeBuffer = malloc(CODE_BUFFER_SIZE);
-            var heap = Module['HEAPU8']; // anew each time: a grown memory has a new view
+            var heap = wasmBytes(); // anew each time: a grown memory has a new view
             for (var i = 0; i < code.length; ++i) heap[codeBuffer + i] = code.charCodeAt(i);
             heap[codeBuffer + code.length] = 0;
             usage = lookup(codeBuffer);
@@ -893,6 +901,7 @@
         // For the tests and the benchmark.
         'lines': function () { return printed.slice(); },
         'inputLog': function () { return recent.slice(); },
+        'workletSource': WORKLET_SOURCE,
         'bestHex': function () { return storageGet('best'); },
         'exitCode': function () { return exitCode; },
         'endedShown': function () { return endedShown; },
