@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -75,13 +76,13 @@ bool isWhole(const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// Writes "best" over and over, each time with other values, until it is killed; says on
-// ready when the first write is done.
+// Writes "best" over and over, each time with lower times (new records, so each write
+// changes the file), until it is killed; says on ready when the first write is done.
 [[noreturn]] void writeForEver(const std::filesystem::path& directory, uint16_t start, int ready) {
     Machine machine(MachineConfig{false, directory, 0});
     Game game(machine);
     game.bestTimesLoaded = true;
-    for (uint16_t v = start;; ++v) {
+    for (uint16_t v = start;; v = static_cast<uint16_t>(v > 0 ? v - 1 : 0)) {
         for (int k = 1; k <= 10; ++k)
             game.counters.bestTimes[k] = static_cast<uint16_t>(v + 7 * (k - 1));
         writeBestTimes(game);
@@ -101,7 +102,9 @@ TEST(BestTimes, SurvivesBeingKilledAtAnyMomentOfAWrite) {
     const auto dir = test::freshDirectory();
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> delayUs(0, 2000);
-    uint16_t start = 0;
+    // Every child starts below where the last one could have got to.
+    const int step = std::max(1, 65000 / std::max(1, kills));
+    uint16_t start = 65400;
     int killedWhileWriting = 0;
     for (int i = 0; i < kills; ++i) {
         int pipeEnds[2];
@@ -122,7 +125,7 @@ TEST(BestTimes, SurvivesBeingKilledAtAnyMomentOfAWrite) {
         int status = 0;
         ::waitpid(child, &status, 0);
         if (WIFSIGNALED(status)) ++killedWhileWriting;
-        start = static_cast<uint16_t>(start + 1000);
+        start = static_cast<uint16_t>(std::max(0, start - step));
         const auto bytes = test::readFile(dir / "best");
         ASSERT_TRUE(isWhole(bytes)) << "after kill " << i + 1 << ": " << bytes.size() << " bytes";
     }

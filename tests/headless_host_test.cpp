@@ -314,7 +314,7 @@ TEST(Png, FaultsAreNamedWithTheFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
     EXPECT_FALSE(
         writePngRgb((dir / "no" / "such" / "dir.png").string(), RgbImage{1, 1, {0}}, &error));
-    EXPECT_NE(error.find("dir.png: cannot create file"), std::string::npos) << error;
+    EXPECT_NE(error.find("dir.png: cannot be written"), std::string::npos) << error;
 }
 
 // ---- WAV --------------------------------------------------------------------------------
@@ -350,7 +350,7 @@ TEST(Wav, HeaderDescribesMono16BitPcm) {
 
     std::string error;
     EXPECT_FALSE(writeWav((dir / "no" / "sound.wav").string(), 44100, {}, &error));
-    EXPECT_NE(error.find("sound.wav: cannot create file"), std::string::npos) << error;
+    EXPECT_NE(error.find("sound.wav: cannot be written"), std::string::npos) << error;
 }
 
 // ---- the runner -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "hosts/common/standard_streams.h"
 #include "tools/commands.h"
 
 namespace {
@@ -52,6 +53,7 @@ void printHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zk::keepStandardStreamsOpen();
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
         !std::strcmp(argv[1], "help")) {
         printHelp();

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "display/video.h"
+#include "platform/file_write.h"
 
 namespace zk::tools {
 
@@ -32,29 +33,10 @@ std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& path,
 
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                 std::string* fault) {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        }
-        if (!out) {
-            if (fault) *fault = "\"" + path.string() + "\": cannot be written";
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        if (fault) *fault = "\"" + path.string() + "\": cannot be written (" + ec.message() + ")";
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    std::string why;
+    if (writeOutputFile(path, bytes, &why)) return true;
+    if (fault) *fault = "\"" + path.string() + "\": " + why;
+    return false;
 }
 
 bool writeText(const std::filesystem::path& path, const std::string& text, std::string* fault) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "hosts/common/bindings.h"
+#include "platform/file_write.h"
 
 namespace zk {
 
@@ -67,6 +68,10 @@ std::string recordingHeaderText(const RecordingHeader& header) {
 }
 
 bool KeyRecorder::open(const std::string& path, const RecordingHeader& header, std::string* error) {
+    if (std::string fault = outputFault(path); !fault.empty()) {
+        if (error) *error = path + ": " + fault;
+        return false;
+    }
     out_.open(path, std::ios::binary | std::ios::trunc);
     if (!out_) {
         if (error) *error = path + ": cannot create the recording";

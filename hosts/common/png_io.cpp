@@ -1,11 +1,15 @@
 #include "hosts/common/png_io.h"
 
 #include <png.h>
+#include <stdio.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/file_write.h"
 
 namespace zk {
 namespace {
@@ -110,24 +114,18 @@ bool writeEncoded(const std::string& path, WriteJob& job, std::vector<uint8_t>& 
     }
     job.rows = rows.data();
 
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(error, path, systemFault("cannot create file"));
+    // Encoded in memory, then put in place whole by the one writer of output files.
+    char* encoded = nullptr;
+    size_t size = 0;
+    std::FILE* file = ::open_memstream(&encoded, &size);
+    if (!file) return fail(error, path, systemFault("cannot encode"));
     PngErrorState state;
-    bool ok = encodePng(file, job, state);
+    const bool ok = encodePng(file, job, state);
+    std::fclose(file);
     std::string fault = ok ? "" : std::string("cannot write PNG: ") + state.message;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        fault = systemFault("cannot write file");
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        fault = systemFault("cannot rename the temporary file into place");
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return fail(error, path, fault);
-    }
+    if (ok) writeOutputFile(path, {reinterpret_cast<const uint8_t*>(encoded), size}, &fault);
+    std::free(encoded);
+    if (!fault.empty()) return fail(error, path, fault);
     return true;
 }
 

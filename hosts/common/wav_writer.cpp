@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_write.h"
+
 namespace zk {
 namespace {
 
@@ -54,26 +56,8 @@ bool writeWav(const std::string& path, int sampleRate, const std::vector<int16_t
     putU32(bytes, static_cast<uint32_t>(dataBytes));
     for (int16_t s : samples) putU16(bytes, static_cast<uint16_t>(s));
 
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return fail(error, path, std::string("cannot create file: ") + std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int savedErrno = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return fail(error, path, std::string("cannot write file: ") + std::strerror(savedErrno));
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        savedErrno = errno;
-        std::remove(temporary.c_str());
-        return fail(error, path,
-                    std::string("cannot rename the temporary file into place: ") +
-                        std::strerror(savedErrno));
-    }
+    std::string fault;
+    if (!writeOutputFile(path, bytes, &fault)) return fail(error, path, fault);
     return true;
 }
 

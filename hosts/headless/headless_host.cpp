@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <iostream>
 
+#include "hosts/common/end_signals.h"
 #include "hosts/common/rgb_image.h"
 #include "hosts/common/wav_writer.h"
-#include "hosts/headless/end_signals.h"
 #include "hosts/headless/mission_recording.h"
 #include "hosts/headless/trace_line.h"
+#include "platform/file_write.h"
 #include "platform/machine.h"
 #include "shell/game.h"
 #include "shell/program.h"
@@ -27,6 +28,16 @@ bool HeadlessHost::open(std::string* error) {
         auto recording = loadMissionRecording(options_.replayPath, error);
         if (!recording) return false;
         replay_ = std::move(*recording);
+    }
+    // Outputs named by the player never replace or write through what is not a file
+    // (as root, "--wav /dev/null" must leave /dev/null alone).
+    for (const std::string* output :
+         {&options_.tracePath, &options_.wavPath, &options_.demoOutPath}) {
+        if (output->empty()) continue;
+        if (std::string fault = outputFault(*output); !fault.empty()) {
+            if (error) *error = *output + ": " + fault;
+            return false;
+        }
     }
     if (options_.tracePath.empty()) return true;
     trace_.open(options_.tracePath, std::ios::binary | std::ios::trunc);
@@ -139,12 +150,9 @@ void HeadlessHost::onMissionEnd(const Game& game) {
 
 bool HeadlessHost::writeDemo(std::string* error) {
     if (options_.demoOutPath.empty()) return true;
-    std::ofstream out(options_.demoOutPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(demo_.data()),
-              static_cast<std::streamsize>(demo_.size()));
-    out.close();
-    if (!out) {
-        if (error) *error = options_.demoOutPath + ": cannot write the demo file";
+    std::string fault;
+    if (!writeOutputFile(options_.demoOutPath, demo_, &fault)) {
+        if (error) *error = options_.demoOutPath + ": " + fault;
         return false;
     }
     if (demoState_ == DemoState::Waiting)

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "hosts/audio/speaker_renderer.h"
+#include "hosts/common/end_signals.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/pacing.h"
-#include "hosts/headless/end_signals.h"
 #include "hosts/headless/headless_options.h"
 #include "platform/host.h"
 #include "platform/pit.h"

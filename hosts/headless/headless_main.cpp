@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/common/pacing.h"
+#include "hosts/common/standard_streams.h"
 #ifdef ZANDORK_PNG
 #include "hosts/common/png_io.h"
 #endif
@@ -14,6 +15,7 @@
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
+    zk::keepStandardStreamsOpen();
     const std::vector<std::string> args(argv + 1, argv + argc);
     zk::HeadlessOptions options;
 #ifdef ZANDORK_PNG

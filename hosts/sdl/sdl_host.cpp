@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hosts/common/end_signals.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/scan_codes.h"
 #include "hosts/common/screenshot.h"
@@ -63,17 +64,6 @@ constexpr int kFrozenWaitMs = 100;
 
 constexpr uint16_t kEscCode = 0x0001;
 
-// The only state outside the host: a signal handler may touch nothing else.
-volatile std::sig_atomic_t endSignalled = 0;
-
-extern "C" void onWindowEndSignal(int) {
-    endSignalled = 1;
-}
-
-using SignalHandler = void (*)(int);
-SignalHandler previousInt = SIG_DFL;
-SignalHandler previousTerm = SIG_DFL;
-
 void addOnce(std::vector<uint16_t>& set, uint16_t code) {
     if (std::find(set.begin(), set.end(), code) == set.end()) set.push_back(code);
 }
@@ -86,7 +76,8 @@ SdlHost::SdlHost(SdlHostOptions options)
       shown_(kWidth * kHeight, 0),
       gamepads_(options_.settings.bindings.padThreshold) {
     const Settings& settings = options_.settings;
-    // Ctrl+C and SIGTERM end the game the regular way, through our own handlers.
+    // Ctrl+C, SIGTERM and the other ending signals end the game the regular way,
+    // through our own handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
@@ -123,14 +114,11 @@ SdlHost::SdlHost(SdlHostOptions options)
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         std::fprintf(stderr, "zandork: no gamepads (%s)\n", SDL_GetError());
 
-    endSignalled = 0;
-    previousInt = std::signal(SIGINT, onWindowEndSignal);
-    previousTerm = std::signal(SIGTERM, onWindowEndSignal);
+    installEndSignals();
 }
 
 SdlHost::~SdlHost() {
-    std::signal(SIGINT, previousInt == SIG_ERR ? SIG_DFL : previousInt);
-    std::signal(SIGTERM, previousTerm == SIG_ERR ? SIG_DFL : previousTerm);
+    restoreEndSignals();
     if (audio_) SDL_CloseAudioDevice(audio_);
     presenter_.reset();
     SDL_Quit();
@@ -201,8 +189,7 @@ void SdlHost::poll(Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleEvent(machine, event);
     }
-    if (endSignalled) {
-        endSignalled = 0;
+    if (takeEndSignal()) {
         requestEnd(machine);
     }
     // Every poll asks the clock, so that it always knows the previous poll.
@@ -379,7 +366,7 @@ void SdlHost::waitForFocus(Machine& machine) {
         SDL_PauseAudioDevice(audio_, 1);
         SDL_ClearQueuedAudio(audio_);
     }
-    while (!focused_ && endRequests_ == 0 && !endSignalled) {
+    while (!focused_ && endRequests_ == 0 && !endSignalPending()) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, kFrozenWaitMs)) handleEvent(machine, event);
         if (dirty_) present();  // uncovered or resized meanwhile

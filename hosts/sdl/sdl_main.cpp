@@ -30,6 +30,7 @@
 #include "hosts/common/key_recording.h"
 #include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
+#include "hosts/common/standard_streams.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/costs.h"
@@ -53,6 +54,7 @@ std::filesystem::path programPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zk::keepStandardStreamsOpen();
     std::vector<std::string> warnings;
     zk::Settings settings = zk::loadSettings(env, warnings);
     const std::filesystem::path data =

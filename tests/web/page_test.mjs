@@ -156,12 +156,6 @@ async function frameBytes(page) {
     return Buffer.from(b64, 'base64');
 }
 
-function litPixels(bytes) {
-    let n = 0;
-    for (let i = 0; i < bytes.length; i += 4) if (bytes[i] | bytes[i + 1] | bytes[i + 2]) ++n;
-    return n;
-}
-
 function colourCount(bytes) {
     const seen = new Set();
     for (let i = 0; i < bytes.length; i += 4) seen.add((bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]);
@@ -208,6 +202,15 @@ async function shipAtRest(page, what) {
             : `${what}: the ship is not in the picture`);
         await page.waitForTimeout(100);
     }
+}
+
+// What the page handed the game: a mark now, and the events [kind, a, b, time] since.
+async function inputMark(page) {
+    return page.evaluate(() => Module.zkPage.stats().inputEvents);
+}
+
+async function inputSince(page, mark) {
+    return page.evaluate((m) => Module.zkPage.inputLog(m), mark);
 }
 
 async function presents(page) {
@@ -318,10 +321,10 @@ async function play(context, shotDir, say) {
     // A game: Space leaves the title, the ship shows and follows the arrows. The ship
     // must stand still while no key is held and go where the arrows send it: the demo,
     // which the title runs when no key comes, flies the same ship on its own.
-    const logBefore = (await page.evaluate(() => Module.zkPage.inputLog())).length;
+    const logBefore = await inputMark(page);
     await holdUntil(page, 'Space', async () => findShip(await frameBytes(page)), 20_000,
         'Space at the title started no game (no ship in the picture)');
-    const spaceSent = (await page.evaluate(() => Module.zkPage.inputLog())).slice(logBefore);
+    const spaceSent = await inputSince(page, logBefore);
     check(spaceSent.some((e) => e[0] === 1 && e[1] === 44 && e[2] === 1),
         `Space did not reach the game as key 44 going down (sent ${JSON.stringify(spaceSent)})`);
     check(!(await page.isVisible('#zk-start')), 'the "press a key to start" note stays after a key');
@@ -430,7 +433,8 @@ async function play(context, shotDir, say) {
     await page.close();
 }
 
-// A browser that refuses storage, and the keys the page must leave to the browser.
+// A browser that refuses storage and has no AudioWorklet (as a page served over plain
+// http from another machine), and the keys the page must leave to the browser.
 async function refusedStorage(context, say) {
     const page = await context.newPage();
     const watch = watchPage(page);
@@ -440,6 +444,7 @@ async function refusedStorage(context, say) {
                 throw new DOMException('storage is off', 'SecurityError');
             },
         });
+        delete window.AudioWorkletNode;
     });
     await page.goto(`${context.siteUrl}/index.html`);
     await waitForTitle(page, 'storage refused');
@@ -471,43 +476,44 @@ async function refusedStorage(context, say) {
         check(prevented[k] === want, `${k}: the page ${prevented[k] ? 'kept it from' : 'left it to'} the browser, it should ${want ? 'keep it' : 'leave it'}`);
     }
     say('keys: arrows, Space, Tab, WASD kept from the browser; F5, F11, F12, Ctrl and Meta shortcuts and unknown keys left to it');
+    check(await terminalHas(page, 'sound could not start'), 'without an AudioWorklet the terminal does not say the sound could not start');
+    check(await page.textContent('#zk-sound') === 'No sound', 'without an AudioWorklet the sound button does not say so');
 
     // What the game gets: one press for a held key however long the browser repeats
     // it, the releases of every held key when the page loses the focus, times on the
     // page's clock, and no Enter from Alt+Enter (the page's fullscreen key).
-    const log = () => page.evaluate(() => Module.zkPage.inputLog());
-    const since = (all, n) => all.slice(n).filter((e) => e[0] === 1);
-    let mark = (await log()).length;
+    const since = async (n) => (await inputSince(page, n)).filter((e) => e[0] === 1);
+    let mark = await inputMark(page);
     await page.keyboard.down('ArrowUp');
     await page.keyboard.down('ArrowUp'); // a repeat
     await page.keyboard.down('ArrowUp');
     await page.keyboard.down('KeyD');
-    let got = since(await log(), mark);
+    let got = await since(mark);
     check(got.length === 2 && got[0][1] === 82 && got[0][2] === 1 && got[1][1] === 7 && got[1][2] === 1,
         `holding Up (repeating) and D gave the game ${JSON.stringify(got)}, not one press each (usage 82, 7)`);
     const clock = await page.evaluate(() => performance.now());
     check(got.every((e) => e[3] > 0 && e[3] <= clock && clock - e[3] < 60_000),
         `the key times ${got.map((e) => e[3])} are not on the page's clock (now ${clock})`);
-    mark = (await log()).length;
+    mark = await inputMark(page);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    got = since(await log(), mark);
+    got = await since(mark);
     const released = got.filter((e) => e[2] === 0).map((e) => e[1]).sort((a, b) => a - b);
     check(got.length === 2 && released.join() === '7,82', `leaving the page released ${JSON.stringify(got)}, not Up and D`);
-    mark = (await log()).length;
+    mark = await inputMark(page);
     await page.keyboard.up('ArrowUp');
     await page.keyboard.up('KeyD');
-    got = since(await log(), mark);
+    got = await since(mark);
     check(got.length === 0, `keys let go after the page had released them came twice: ${JSON.stringify(got)}`);
-    mark = (await log()).length;
+    mark = await inputMark(page);
     await page.keyboard.down('AltLeft');
     await page.keyboard.press('Enter');
     await page.keyboard.up('AltLeft');
-    got = since(await log(), mark);
+    got = await since(mark);
     check(!got.some((e) => e[1] === 40), `Alt+Enter gave the game an Enter: ${JSON.stringify(got)}`);
     const fullscreen = await page.evaluate(() => document.fullscreenElement?.id ?? null);
     check(fullscreen === 'zk-stage', `Alt+Enter made ${fullscreen} fullscreen, not the stage`);
     await page.evaluate(() => document.exitFullscreen());
-    say('input: one press per held key, releases when the page loses the focus, page-clock times, Alt+Enter kept for fullscreen');
+    say('input: one press per held key, releases when the page loses the focus, page-clock times, Alt+Enter kept for fullscreen; no sound keeps no key from the game');
 
     // The game still ends the regular way with nowhere to write "best".
     await endWithEsc(page, 'storage refused');
@@ -558,12 +564,12 @@ async function gamepad(context, say) {
             await setPad(kind, index, 0);
         }
     };
-    const mark = (await page.evaluate(() => Module.zkPage.inputLog())).length;
+    const mark = await inputMark(page);
     await holdPad('buttons', 0, 1, async () => findShip(await frameBytes(page)), 'the south button (A) at the title started no game');
     // The page sees the release at its next look at the pad.
-    await page.waitForFunction((m) => Module.zkPage.inputLog().slice(m).some((e) => e[0] === 2 && e[2] === 0), mark,
+    await page.waitForFunction((m) => Module.zkPage.inputLog(m).some((e) => e[0] === 2 && e[2] === 0), mark,
         { timeout: 5000 }).catch(() => {});
-    const sent = (await page.evaluate(() => Module.zkPage.inputLog())).slice(mark);
+    const sent = await inputSince(page, mark);
     check(sent.some((e) => e[0] === 2 && e[1] === 0 && e[2] === 1) && sent.some((e) => e[0] === 2 && e[1] === 0 && e[2] === 0),
         `the south button reached the game as ${JSON.stringify(sent)}, not as button 0 down and up`);
     const rest = await shipAtRest(page, 'gamepad, after the start');
@@ -572,12 +578,12 @@ async function gamepad(context, say) {
         return s && s.x > rest.x + 20 ? s : null;
     }, `the d-pad's right did not move the ship right (it stayed near x ${rest.x.toFixed(0)})`);
     const right = await shipAtRest(page, 'gamepad, after the d-pad');
-    const axisMark = (await page.evaluate(() => Module.zkPage.inputLog())).length;
+    const axisMark = await inputMark(page);
     await holdPad('axes', 0, -1, async () => {
         const s = findShip(await frameBytes(page));
         return s && s.x < right.x - 20 ? s : null;
     }, `the left stick pushed left did not move the ship left (it stayed near x ${right.x.toFixed(0)})`);
-    const axisSent = (await page.evaluate(() => Module.zkPage.inputLog())).slice(axisMark).filter((e) => e[0] === 3);
+    const axisSent = (await inputSince(page, axisMark)).filter((e) => e[0] === 3);
     check(axisSent.length >= 1 && axisSent[0][1] === 0 && axisSent[0][2] === -1,
         `the stick reached the game as ${JSON.stringify(axisSent)}, not as axis 0 at -1`);
     const left = await shipAtRest(page, 'gamepad, after the stick');
@@ -586,7 +592,11 @@ async function gamepad(context, say) {
     await holdPad('buttons', 8, 1, () => page.evaluate(() => Module.zkPage.endedShown()),
         'the back button did not end the game');
     check(await terminalHas(page, FAREWELL), `gamepad: the terminal lacks the farewell line ${FAREWELL}`);
-    say('gamepad: the back button ends the game with the farewell line');
+    const shownBefore = await presents(page);
+    await holdPad('buttons', 0, 1, () => page.evaluate(() => !Module.zkPage.endedShown()),
+        'the south button on the "play again" overlay did not ask for another game');
+    await waitForTitle(page, 'gamepad, another game', shownBefore);
+    say('gamepad: the back button ends the game with the farewell line, the south button starts another');
     check(watch.errors.length === 0, `gamepad: the page threw: ${watch.errors.join('; ')}`);
     await page.close();
 }
@@ -691,7 +701,7 @@ async function main() {
         for (const [name, run] of [
             ['the sound queue', (c) => soundQueue(c, say)],
             ['a player\'s session', (c) => play(c, shotDir, say)],
-            ['storage refused', (c) => refusedStorage(c, say)],
+            ['no storage, no sound', (c) => refusedStorage(c, say)],
             ['a gamepad', (c) => gamepad(c, say)],
         ]) {
             const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });

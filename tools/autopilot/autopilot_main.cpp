@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/standard_streams.h"
 #include "tools/autopilot/planner.h"
 #include "tools/autopilot/recording.h"
 
@@ -34,6 +35,7 @@ bool parseCount(const std::string& s, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zk::keepStandardStreamsOpen();
     namespace ap = zk::autopilot;
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string dataDir = ".", outDir = ".", target;

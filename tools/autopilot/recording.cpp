@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "gameplay/mission_map.h"
+#include "platform/file_write.h"
 
 namespace zk::autopilot {
 
@@ -51,18 +52,9 @@ std::string describeRecording(const std::string& what, uint8_t mission,
 }
 
 void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw std::runtime_error(path.string() + ": cannot be written");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) throw std::runtime_error(path.string() + ": cannot be written (" + ec.message() + ")");
+    std::string fault;
+    if (!writeOutputFile(path, bytes, &fault))
+        throw std::runtime_error(path.string() + ": " + fault);
 }
 
 }  // namespace zk::autopilot

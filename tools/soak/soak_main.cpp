@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/standard_streams.h"
 #include "tools/soak/soak.h"
 
 namespace {
@@ -36,6 +37,7 @@ bool positive(const std::string& text, int64_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zk::keepStandardStreamsOpen();
     const std::vector<std::string> args(argv + 1, argv + argc);
     zk::soak::SoakOptions options;
     int64_t sampleMinutes = 1;

@@ -393,7 +393,22 @@
         b.setAttribute('aria-pressed', audio.ctx && !audio.muted ? 'true' : 'false');
     }
 
+    function noSound(why) {
+        audio.failed = true;
+        print('The game\'s sound could not start: ' + why, true);
+        soundButton();
+    }
+
+    // A sound that cannot start must never keep the key that tried from the game.
     function startAudio() {
+        try {
+            startAudioNow();
+        } catch (e) {
+            noSound(e && e.message ? e.message : String(e));
+        }
+    }
+
+    function startAudioNow() {
         if (audio.failed) return;
         if (audio.ctx) {
             if (audio.ctx.state === 'suspended') audio.ctx.resume().then(soundButton, function () {});
@@ -401,19 +416,23 @@
         }
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context || typeof AudioWorkletNode === 'undefined') {
-            audio.failed = true;
-            print('This browser cannot play the game\'s sound (no AudioWorklet).', true);
-            soundButton();
+            // Also what a page served over plain http from another machine sees.
+            noSound('this browser offers no AudioWorklet here');
             return;
         }
+        var ctx;
         try {
             // At the speaker's own rate the worklet copies samples straight through;
             // a browser that will not run at it gets them resampled.
-            audio.ctx = new Context({ sampleRate: RATE, latencyHint: 'interactive' });
+            ctx = new Context({ sampleRate: RATE, latencyHint: 'interactive' });
         } catch (e) {
-            audio.ctx = new Context({ latencyHint: 'interactive' });
+            ctx = new Context({ latencyHint: 'interactive' });
         }
-        var ctx = audio.ctx;
+        audio.ctx = ctx;
+        if (!ctx.audioWorklet) {
+            noSound('this browser offers no AudioWorklet here');
+            return;
+        }
         ctx.onstatechange = soundButton;
         var url = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(WORKLET_SOURCE);
         ctx.audioWorklet.addModule(url).then(function () {
@@ -440,9 +459,7 @@
             waiting.slice(i + 1).forEach(post);
             soundButton();
         }).catch(function (e) {
-            audio.failed = true;
-            print('The game\'s sound could not start: ' + (e && e.message ? e.message : e), true);
-            soundButton();
+            noSound(e && e.message ? e.message : String(e));
         });
         if (ctx.state === 'suspended') ctx.resume().then(soundButton, function () {});
         soundButton();
@@ -555,12 +572,20 @@
 
     var counted = [0, 0, 0, 0]; // events handed over, by kind
     var recent = []; // the last events, for the tests
+    var serial = 0; // events ever handed over; recent[0] is number serial - recent.length
 
     function push(kind, a, b, time) {
         events.push(kind, a, b, time);
         counted[kind] += 1;
+        serial += 1;
         recent.push([kind, a, b, time]);
         if (recent.length > 256) recent.shift();
+    }
+
+    // The events from number `from` on (as many of them as are still kept).
+    function inputLog(from) {
+        var first = serial - recent.length;
+        return recent.slice(Math.max(0, (from || 0) - first));
     }
 
     function releaseKeys(time) {
@@ -641,13 +666,17 @@
             if (!found) return;
         }
         var buttons = Math.min(found.buttons.length, 17);
+        var pressed = false;
         for (var b = 0; b < buttons; ++b) {
             var down = found.buttons[b].pressed ? 1 : 0;
             if (down !== (pad.buttons[b] || 0)) {
                 pad.buttons[b] = down;
                 push(2, b, down, t);
+                pressed = pressed || down === 1;
             }
         }
+        // A player on the sofa asks for another game with the pad.
+        if (pressed && endedShown) askRestart();
         var axes = Math.min(found.axes.length, 4);
         for (var a = 0; a < axes; ++a) {
             var v = Math.max(-1, Math.min(1, found.axes[a] || 0));
@@ -900,7 +929,7 @@
 
         // For the tests and the benchmark.
         'lines': function () { return printed.slice(); },
-        'inputLog': function () { return recent.slice(); },
+        'inputLog': inputLog,
         'workletSource': WORKLET_SOURCE,
         'bestHex': function () { return storageGet('best'); },
         'exitCode': function () { return exitCode; },
@@ -922,6 +951,7 @@
                 audioDroppedSamples: r ? r.dropped : 0,
                 audioUnderruns: r ? r.underruns : 0,
                 audioState: page['audioState'](),
+                inputEvents: serial,
                 keyEvents: counted[1],
                 padEvents: counted[2] + counted[3],
             };
@@ -947,6 +977,8 @@
     var previousAbort = Module['onAbort'];
     Module['onAbort'] = function (what) {
         print('The game stopped: ' + what, true);
+        var loading = byId('zk-loading');
+        if (loading && firstPictureMs === null) loading.textContent = 'The game could not start.';
         if (previousAbort) previousAbort(what);
     };
 })();
