@@ -34,10 +34,12 @@ std::optional<std::filesystem::path> Dos::findFile(const std::string& name) cons
     if (!isBareName(name)) return std::nullopt;
     std::error_code ec;
     std::filesystem::path exact = directory_ / name;
-    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    // Whatever holds the name is found, so that a directory or a FIFO in a file's place
+    // is named for what it is rather than taken for a missing file.
+    if (std::filesystem::exists(exact, ec)) return exact;
     std::string want = lower(name);
     for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
-        if (lower(entry.path().filename().string()) == want && entry.is_regular_file(ec))
+        if (lower(entry.path().filename().string()) == want && entry.exists(ec))
             return entry.path();
     }
     return std::nullopt;

@@ -37,7 +37,7 @@ FileRead readFile(const std::filesystem::path& path, size_t limit, FileKinds kin
     if (!readCall) readCall = ::read;
     // Not blocking at the open: a FIFO with no writer would otherwise wait for ever
     // before we could even look at what it is.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int e = errno;
         if (e == ENOENT || e == ENOTDIR)
@@ -66,8 +66,15 @@ FileRead readFile(const std::filesystem::path& path, size_t limit, FileKinds kin
         ::close(fd);
         return failure(FileRead::Status::TooLarge, tooLarge(limit));
     }
-    // From here on a pipe waits for its writer, as a pipe should.
-    if (pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A pipe is opened again, now waiting for its writer as a pipe should: read
+    // without one, it would look empty.
+    if (pipe) {
+        ::close(fd);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return failure(FileRead::Status::ReadError,
+                           std::string("cannot be opened: ") + std::strerror(errno));
+    }
 
     FileRead r;
     r.status = FileRead::Status::Ok;

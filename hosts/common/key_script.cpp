@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "hosts/common/text.h"
+#include "platform/file_read.h"
 
 namespace zk {
 
@@ -189,18 +190,23 @@ std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view text,
     return events;
 }
 
+std::optional<std::string> readKeyScriptText(const std::string& path, std::string* error) {
+    if (path.empty()) {
+        if (error) *error = "the key script has no name";
+        return std::nullopt;
+    }
+    FileRead r = readFile(path, kLargestKeyScript, FileKinds::RegularOrPipe);
+    if (!r.ok()) {
+        if (error) *error = path + ": " + r.fault;
+        return std::nullopt;
+    }
+    return std::string(r.bytes.begin(), r.bytes.end());
+}
+
 std::optional<std::vector<ScriptEvent>> loadKeyScript(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the key script";
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = path + ": cannot read the key script";
-        return std::nullopt;
-    }
-    return parseKeyScript(text, path, error);
+    const std::optional<std::string> text = readKeyScriptText(path, error);
+    if (!text) return std::nullopt;
+    return parseKeyScript(*text, path, error);
 }
 
 std::vector<uint8_t> scanCodesForChange(const std::vector<KeyCode>& from,

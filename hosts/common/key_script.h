@@ -44,6 +44,11 @@ std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view text,
                                                        std::string* error = nullptr);
 std::optional<std::vector<ScriptEvent>> loadKeyScript(const std::string& path,
                                                       std::string* error = nullptr);
+// A key script's text, read once (it may come through a pipe); nothing with error set
+// to "PATH: fault" when it cannot be read.
+std::optional<std::string> readKeyScriptText(const std::string& path, std::string* error);
+// A window's recording of an hour's play is far smaller; anything larger is refused.
+inline constexpr size_t kLargestKeyScript = 64u << 20;
 
 // The scan codes that take the keyboard from holding `from` to holding `to`: breaks of
 // the keys let go, then makes of the keys pressed, each with its E0h prefix if it has one.

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/file_read.h"
+
 namespace zk {
 
 namespace fs = std::filesystem;
@@ -61,10 +63,10 @@ std::string picturesDirectory(const EnvLookup& env, const std::string& fallback)
     else if (!home.empty())
         config = home + "/.config";
     if (!config.empty() && !home.empty()) {
-        std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
-        if (in) {
-            std::string text((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+        // A directory or a FIFO in its place is passed over, as is a huge file.
+        FileRead r = readFile(config + "/user-dirs.dirs", 1u << 20);
+        if (r.ok()) {
+            const std::string text(r.bytes.begin(), r.bytes.end());
             if (auto dir = picturesFromUserDirs(text, home); dir && isDirectory(*dir)) return *dir;
         }
     }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_read.h"
+
 namespace zk {
 
 namespace {
@@ -32,7 +34,7 @@ std::optional<int> wholeNumber(std::string_view s, int lowest, int highest) {
     return value;
 }
 
-std::optional<bool> yesNo(std::string_view s) {
+std::optional<bool> yesOrNo(std::string_view s) {
     const std::string v = lower(s);
     if (v == "yes" || v == "true" || v == "on" || v == "1") return true;
     if (v == "no" || v == "false" || v == "off" || v == "0") return false;
@@ -66,7 +68,7 @@ const std::vector<Field>& fields() {
          }},
         {"game", "pace-report", "ZANDORK_PACE_REPORT", "yes or no",
          [](std::string_view v, Settings& s) {
-             auto b = yesNo(v);
+             auto b = yesOrNo(v);
              if (b) s.paceReport = *b;
              return b.has_value();
          }},
@@ -91,7 +93,7 @@ const std::vector<Field>& fields() {
          }},
         {"window", "fullscreen", "ZANDORK_FULLSCREEN", "yes or no",
          [](std::string_view v, Settings& s) {
-             auto b = yesNo(v);
+             auto b = yesOrNo(v);
              if (b) s.fullscreen = *b;
              return b.has_value();
          }},
@@ -134,7 +136,7 @@ const std::vector<Field>& fields() {
          }},
         {"window", "freeze-when-unfocused", nullptr, "yes or no",
          [](std::string_view v, Settings& s) {
-             auto b = yesNo(v);
+             auto b = yesOrNo(v);
              if (b) s.freezeUnfocused = *b;
              return b.has_value();
          }},
@@ -174,10 +176,17 @@ std::optional<std::string> takeBinding(std::string_view section, std::string_vie
 
 }  // namespace
 
+std::optional<bool> yesNo(std::string_view value) {
+    return yesOrNo(value);
+}
+
 void parseSettings(std::string_view text, const std::string& name, Settings& settings,
                    std::vector<std::string>& warnings) {
     std::string section;
     int lineNumber = 0;
+    // Editors on some systems start a file with a byte-order mark; it is no part of
+    // the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty()) {
         ++lineNumber;
         const size_t end = text.find('\n');
@@ -255,18 +264,14 @@ Settings loadSettings(const EnvLookup& env, std::vector<std::string>& warnings) 
     Settings settings;
     const std::string path = settingsPath(env);
     if (!path.empty()) {
-        std::error_code ec;
-        std::ifstream in(path, std::ios::binary);
-        if (std::filesystem::is_directory(path, ec)) {
-            warnings.push_back(path + ": is a directory, not a settings file; using the defaults");
-        } else if (in) {
-            std::string text((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-            if (in.bad())
-                warnings.push_back(path + ": cannot be read; using the defaults");
-            else
-                parseSettings(text, path, settings, warnings);
-        }
+        // A settings file is a few hundred bytes; a FIFO or a device in its place would
+        // hang the window or grow without end.
+        constexpr size_t kLargestSettings = 1u << 20;
+        FileRead r = readFile(path, kLargestSettings);
+        if (r.ok())
+            parseSettings(std::string(r.bytes.begin(), r.bytes.end()), path, settings, warnings);
+        else if (r.status != FileRead::Status::Missing)
+            warnings.push_back(path + ": " + r.fault + "; using the defaults");
     }
     applyEnvironment(env, settings, warnings);
     return settings;

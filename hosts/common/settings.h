@@ -39,6 +39,10 @@ struct Settings {
 void parseSettings(std::string_view text, const std::string& name, Settings& settings,
                    std::vector<std::string>& warnings);
 
+// A yes-or-no value as the settings and the environment take it: yes, true, on, 1 or
+// no, false, off, 0, in any case; nothing for anything else.
+std::optional<bool> yesNo(std::string_view value);
+
 // Looks up an environment variable; nullptr when unset.
 using EnvLookup = std::function<const char*(const char*)>;
 

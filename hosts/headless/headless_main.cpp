@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
     std::vector<zk::ScriptEvent> script;
     if (!options.inputPath.empty()) {
-        auto loaded = zk::loadKeyScript(options.inputPath, &error);
+        auto loaded = zk::parseKeyScript(options.inputText, options.inputPath, &error);
         if (!loaded) {
             std::cerr << error << "\n";
             return 2;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include "hosts/common/key_script.h"
 #include "hosts/common/text.h"
 
 namespace zk {
@@ -102,13 +103,13 @@ bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsG
 namespace {
 
 // A recording made in the window says in "#! NAME VALUE" lines at its top how it was
-// played; the script loader names a file that cannot be read.
+// played. The script is read here, once: it may come through a pipe.
 bool applyScriptHeaderOf(const std::string& path, bool fpsGiven, bool egaGiven,
                          HeadlessOptions& options, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return applyScriptHeader(text, path, fpsGiven, egaGiven, options, error);
+    std::optional<std::string> text = readKeyScriptText(path, error);
+    if (!text) return false;
+    options.inputText = std::move(*text);
+    return applyScriptHeader(options.inputText, path, fpsGiven, egaGiven, options, error);
 }
 
 }  // namespace
@@ -156,6 +157,11 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
         } else {
             return fail(arg + " needs a value");
         }
+        static constexpr std::string_view kFiles[] = {"--input",  "--trace", "--demo-out",
+                                                      "--replay", "--wav",   "--data"};
+        if (value.empty() &&
+            std::find(std::begin(kFiles), std::end(kFiles), arg) != std::end(kFiles))
+            return fail(arg + " needs a file name");
         if (arg == "--input") {
             options.inputPath = value;
         } else if (arg == "--trace") {

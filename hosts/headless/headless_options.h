@@ -21,6 +21,7 @@ enum class TraceDetail { Summary, Full };
 
 struct HeadlessOptions {
     std::string inputPath;
+    std::string inputText;  // the key script, read once while the command line is parsed
     TraceDetail traceDetail = TraceDetail::Summary;
     std::string demoOutPath;  // the first mission played, one ControlByte a frame
     int startMission = 0;     // 1..10: a game of that mission alone ("cfg" in memory)

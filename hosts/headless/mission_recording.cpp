@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "input_sound/keyboard.h"
+#include "platform/file_read.h"
 
 namespace zk {
 
@@ -31,18 +32,14 @@ std::optional<std::vector<uint8_t>> parseMissionRecording(std::span<const uint8_
 
 std::optional<std::vector<uint8_t>> loadMissionRecording(const std::string& path,
                                                          std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the recording";
+    // A frame a byte: an hour of play is some 126,000 bytes.
+    constexpr size_t kLargestRecording = 4u << 20;
+    FileRead r = readFile(path, kLargestRecording, FileKinds::RegularOrPipe);
+    if (!r.ok()) {
+        if (error) *error = path + ": " + r.fault;
         return std::nullopt;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error) *error = path + ": cannot read the recording";
-        return std::nullopt;
-    }
-    return parseMissionRecording(bytes, path, error);
+    return parseMissionRecording(r.bytes, path, error);
 }
 
 }  // namespace zk

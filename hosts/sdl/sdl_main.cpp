@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     try {
         zk::Machine machine(config);
         zk::sdl::SdlHost host(options);
-        if (env("ZANDORK_VERBOSE"))
+        if (const char* verbose = env("ZANDORK_VERBOSE");
+            verbose && zk::yesNo(verbose).value_or(false))
             std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
                          host.pictureDescription().c_str(), data.c_str());
         // The pace in use, said at start: the modelled display's, or the monitor's.

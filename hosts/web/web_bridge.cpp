@@ -15,7 +15,7 @@ EM_JS(void, zk_play_audio, (const int16_t* samples, int count), {
     Module.zkPage.audio(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
 });
 EM_JS(int, zk_take_input, (double* out, int max), {
-    const events = Module.zkPage.takeInput();
+    const events = Module.zkPage.takeInput(max);
     const n = Math.min(max, Math.floor(events.length / 4));
     for (let i = 0; i < n * 4; ++i) HEAPF64[(out >> 3) + i] = events[i];
     return n;

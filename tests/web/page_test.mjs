@@ -359,7 +359,8 @@ async function play(context, shotDir, say) {
     // Esc ends it with the farewell line; "best" is written, no records yet.
     await endWithEsc(page, 'play');
     const best = await stored(page, 'best');
-    check(best !== null, 'the game ended but nothing is stored under zandork/best');
+    check(best !== null && (await page.evaluate(() => Module.zkPage.bestHex())) === best,
+        `the game ended but did not store its best times under zandork/best (${best})`);
     check(/^[0-9a-f]{40}$/i.test(best), `zandork/best holds ${JSON.stringify(best)}, not 40 hex digits (20 bytes)`);
     check(best.toLowerCase() === NO_RECORDS, `a game without a mission won stored best ${best}, not ${NO_RECORDS}`);
     say('Esc: the farewell line, "press a key to play again", best stored as 40 hex digits');
@@ -417,17 +418,18 @@ async function play(context, shotDir, say) {
     say(`settings: adapter = ega applies to the next game (its title shows ${egaColours} colours, the VGA's ${vgaColours})`);
 
     // "best" through a reload: a record set in the page's storage is read by the game
-    // at start-up and written back whole when it ends.
+    // at start-up, and what the game then stores (bestHex(): only what it wrote since
+    // the reload) is that record, not the "no records" of a game that never read it.
     await page.evaluate((r) => localStorage.setItem('zandork/best', r), RECORD);
     await page.reload();
     await waitForTitle(page, 'the title after a reload');
     await endWithEsc(page, 'the title after a reload');
-    const kept = await stored(page, 'best');
-    check(kept !== null && kept.toLowerCase() === RECORD,
-        `the record ${RECORD} did not survive the reload: the game wrote back ${kept}`);
     const hex = await page.evaluate(() => Module.zkPage.bestHex());
-    check(hex !== null && hex.toLowerCase() === RECORD, `bestHex() says ${hex}, not ${RECORD}`);
-    say('best: a record stored before a reload is read by the game and written back unchanged');
+    check(hex !== null, 'after the reload the game never stored its best times');
+    check(hex.toLowerCase() === RECORD, `the record ${RECORD} did not survive the reload: the game stored ${hex}`);
+    const kept = await stored(page, 'best');
+    check(kept !== null && kept.toLowerCase() === RECORD, `after the reload zandork/best holds ${kept}, not ${RECORD}`);
+    say('best: a record stored before a reload is read by the game and stored by it unchanged');
 
     check(watch.errors.length === 0, `the page threw: ${watch.errors.join('; ')}`);
     await page.close();

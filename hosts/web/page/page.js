@@ -84,10 +84,13 @@
         return key in memory ? memory[key] : null;
     }
 
+    var written = Object.create(null); // what the game last stored under each name
+
     function storageSet(name, value) {
         var key = PREFIX + name;
         var text = String(value);
         memory[key] = text;
+        written[name] = text;
         if (!store) return;
         try {
             store.setItem(key, text);
@@ -687,10 +690,13 @@
         }
     }
 
-    function takeInput() {
+    // At most `most` events when given (the rest wait for the next call), all otherwise.
+    function takeInput(most) {
         pollPads();
-        var out = new Float64Array(events);
-        events.length = 0;
+        var n = events.length;
+        if (most >= 0) n = Math.min(n, Math.floor(most) * 4);
+        var out = new Float64Array(events.slice(0, n));
+        events.splice(0, n);
         return out;
     }
 
@@ -931,7 +937,8 @@
         'lines': function () { return printed.slice(); },
         'inputLog': inputLog,
         'workletSource': WORKLET_SOURCE,
-        'bestHex': function () { return storageGet('best'); },
+        // The best times as the game last stored them, since this page was loaded.
+        'bestHex': function () { return 'best' in written ? written['best'] : null; },
         'exitCode': function () { return exitCode; },
         'endedShown': function () { return endedShown; },
         'frameBytes': function () { return frame ? new Uint8Array(frame.data) : null; },
