@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/data_home.h"
 #include "hosts/common/settings.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
@@ -219,6 +220,10 @@ TEST(FileLayer, TheRunnersInputsAreReadOnceAndNamed) {
     EXPECT_EQ(directory.exitCode, 2) << directory.output;
     EXPECT_NE(directory.output.find(": is a directory, not a file"), std::string::npos)
         << directory.output;
+    auto nowhere = test::runCommand(std::string(ZANDORK_HEADLESS) + " --data /nonexistent/zandork");
+    EXPECT_EQ(nowhere.exitCode, 1) << nowhere.output;
+    EXPECT_NE(nowhere.output.find("/nonexistent/zandork: no such directory"), std::string::npos)
+        << nowhere.output;
     auto empty = test::runCommand(runner + " --mission 1 --replay ''");
     EXPECT_EQ(empty.exitCode, 2) << empty.output;
     EXPECT_NE(empty.output.find("--replay needs a file name"), std::string::npos) << empty.output;
@@ -233,6 +238,42 @@ TEST(FileLayer, ASettingsFileWithAByteOrderMarkKeepsItsFirstSection) {
     for (const char* no : {"0", "no", "False", "OFF"}) EXPECT_EQ(yesNo(no), false) << no;
     for (const char* yes : {"1", "yes", "True", "on"}) EXPECT_EQ(yesNo(yes), true) << yes;
     EXPECT_FALSE(yesNo("maybe"));
+    // A value from outside is echoed with its control characters shown, not obeyed.
+    Settings echoed;
+    warnings.clear();
+    applyEnvironment(
+        [](const char* name) -> const char* {
+            return std::string(name) == "ZANDORK_FPS" ? "\x1b[31mred" : nullptr;
+        },
+        echoed, warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("ZANDORK_FPS=\\x1b[31mred"), std::string::npos) << warnings[0];
+}
+
+// Where the window keeps its copy of the data: a data home that is a file, or no home
+// at all, is said with what to set, and the game still finds its data.
+TEST(FileLayer, AnUnusableDataHomeIsSaidAndTheInstalledDataServes) {
+    const fs::path dir = test::freshDirectory();
+    const fs::path shipped = dir / "prefix/share/zandork/data";
+    fs::create_directories(shipped);
+    fs::create_directories(dir / "prefix/bin");
+    test::writeFile(shipped / "ships.spr", {1, 2, 3});
+    test::writeFile(dir / "a-file", {0});
+    const std::string file = (dir / "a-file").string();
+    std::vector<std::string> warnings;
+    auto fileHome = [&](const char* name) -> const char* {
+        return std::string(name) == "XDG_DATA_HOME" ? file.c_str() : nullptr;
+    };
+    EXPECT_TRUE(fs::equivalent(
+        findDataDirectory("", fileHome, dir / "prefix/bin/zandork", warnings), shipped));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("set XDG_DATA_HOME"), std::string::npos) << warnings.back();
+    warnings.clear();
+    auto noHome = [](const char*) -> const char* { return nullptr; };
+    EXPECT_TRUE(fs::equivalent(findDataDirectory("", noHome, dir / "prefix/bin/zandork", warnings),
+                               shipped));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("set HOME"), std::string::npos) << warnings[0];
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <system_error>
 
+#include "platform/dos.h"
+#include "platform/file_read.h"
+#include "platform/file_write.h"
+
 namespace zk {
 
 namespace fs = std::filesystem;
@@ -37,16 +41,14 @@ void seedDataDirectory(const fs::path& from, const fs::path& to,
         for (char& c : lowered)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (lowered == "best" && fs::exists(target, ec)) continue;
-        // Through a temporary name, so an interrupted copy never leaves half a file.
-        const fs::path temporary = to / (name.string() + ".new");
-        std::error_code copyError;
-        fs::copy_file(entry.path(), temporary, fs::copy_options::overwrite_existing, copyError);
-        if (!copyError) fs::rename(temporary, target, copyError);
-        if (copyError) {
-            fs::remove(temporary, ec);
+        // Whole, through a temporary name of its own that no link can take: an
+        // interrupted copy never leaves half a file.
+        const FileRead read = readFile(entry.path(), Dos::kLargestFile);
+        std::string fault = read.fault;
+        if (read.ok()) writeOutputFile(target, read.bytes, &fault);
+        if (!fault.empty())
             warnings.push_back(target.string() + ": cannot be copied from " +
-                               entry.path().string() + " (" + copyError.message() + ")");
-        }
+                               entry.path().string() + " (" + fault + ")");
     }
     if (ec) warnings.push_back(from.string() + ": cannot be read (" + ec.message() + ")");
 }
@@ -59,8 +61,21 @@ fs::path findDataDirectory(const std::string& configured, const EnvLookup& env,
     for (const fs::path& shipped : {bin / "../share/zandork/data", bin / "data"}) {
         if (!holdsGameData(shipped)) continue;
         const fs::path mine = userDataDirectory(env);
-        if (mine.empty()) return shipped;  // nowhere to keep a copy: read it where it is
+        if (mine.empty()) {
+            // Nowhere to keep a copy: read it where it is.
+            warnings.push_back(
+                "neither HOME nor XDG_DATA_HOME is set: the best times are kept "
+                "in the installed data, if at all; set HOME to keep them");
+            return shipped;
+        }
         seedDataDirectory(shipped, mine, warnings);
+        std::error_code ec;
+        if (!fs::is_directory(mine, ec)) {
+            warnings.push_back(mine.string() +
+                               " is not a directory; set XDG_DATA_HOME (or HOME) to one. "
+                               "Playing from the installed data");
+            return shipped;
+        }
         return mine;
     }
     return ".";

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "hosts/common/text.h"
 #include "platform/file_read.h"
 
 namespace zk {
@@ -233,7 +234,7 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
             if (f.section != section || f.key != key) continue;
             known = true;
             if (!f.take(value, settings))
-                warn("bad value \"" + std::string(value) + "\" for " + key + " (expected " +
+                warn("bad value \"" + text::printable(value) + "\" for " + key + " (expected " +
                      std::string(f.expected) + ")");
         }
         if (!known) warn("unknown setting \"" + key + "\" in [" + section + "]");
@@ -247,8 +248,9 @@ void applyEnvironment(const EnvLookup& env, Settings& settings,
         const char* value = env(f.variable);
         if (!value || !*value) continue;
         if (!f.take(value, settings))
-            warnings.push_back(std::string("ignoring ") + f.variable + "=" + value + " (expected " +
-                               std::string(f.expected) + ")");
+            warnings.push_back(std::string("ignoring ") + f.variable + "=" +
+                               text::printable(value) + " (expected " + std::string(f.expected) +
+                               ")");
     }
 }
 

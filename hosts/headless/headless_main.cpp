@@ -1,6 +1,7 @@
 // zandork-headless: the game on emulated time alone, driven by a key script, recorded
 // to screenshots, a WAV and a trace.
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ int main(int argc, char** argv) {
         script = std::move(*loaded);
     }
 
+    if (std::error_code ec; !std::filesystem::is_directory(options.dataDirectory, ec)) {
+        std::cerr << "zandork-headless: " << options.dataDirectory
+                  << ": no such directory; the game's files are looked for there (--data)\n";
+        return 1;
+    }
     zk::MachineConfig config;
     config.ega = options.ega;
     config.directory = options.dataDirectory;

@@ -31,6 +31,7 @@
 #include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
 #include "hosts/common/standard_streams.h"
+#include "hosts/common/text.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/costs.h"
@@ -60,6 +61,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path data =
         zk::findDataDirectory(settings.data, env, programPath(argv[0]), warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "zandork: %s\n", w.c_str());
+    if (std::error_code ec; !std::filesystem::is_directory(data, ec)) {
+        std::fprintf(stderr,
+                     "zandork: %s: no such directory; the game's files are looked for there "
+                     "(ZANDORK_DATA, or the data setting)\n",
+                     zk::text::printable(data.string()).c_str());
+        return 1;
+    }
 
     zk::MachineConfig config;
     config.ega = settings.ega;
