@@ -5,7 +5,7 @@
 #   fuzz/run.sh SECONDS [RUNS]
 #
 # The seeds are made by zandork-data built here too, or by the one named in the
-# environment variable ZANDORK_DATA.
+# environment variable ZANDORK_DATA_TOOL.
 #
 # Needs clang with libFuzzer. Builds in build-fuzz/ with address and undefined
 # behaviour checks; the harnesses' own code and everything they call are instrumented
@@ -26,7 +26,7 @@ byte() { printf '%b' "\\$(printf %03o "$1")"; }
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DZANDORK_FUZZ=ON -DZANDORK_SDL=OFF \
     -DZANDORK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     >"$root/build-fuzz-configure.log" 2>&1 || { cat "$root/build-fuzz-configure.log"; exit 1; }
-tool=${ZANDORK_DATA:-}
+tool=${ZANDORK_DATA_TOOL:-}
 if [ -n "$tool" ]; then
     # shellcheck disable=SC2086
     cmake --build "$build" -j"$(nproc)" --target $harnesses
