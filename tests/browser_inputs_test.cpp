@@ -2,13 +2,14 @@
 // a gamepad: browser key codes and the standard gamepad mapping, and settings in the
 // page's address.
 
+#include "hosts/common/browser_inputs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "hosts/common/bindings.h"
-#include "hosts/common/browser_inputs.h"
 #include "hosts/common/scan_codes.h"
 #include "hosts/common/settings.h"
 #include "hosts/common/url_query.h"
@@ -21,13 +22,13 @@ TEST(BrowserInputs, KeyCodesNameTheKeysTheSettingsFileNames) {
         const char* code;
         const char* name;  // the settings file's name of the same key
     };
-    for (const Case& c : {Case{"KeyW", "w"}, Case{"KeyA", "a"}, Case{"KeyZ", "z"},
-                          Case{"Digit1", "1"}, Case{"Digit0", "0"}, Case{"ArrowUp", "up"},
-                          Case{"ArrowLeft", "left"}, Case{"Space", "space"},
-                          Case{"Enter", "return"}, Case{"NumpadEnter", "kpenter"},
-                          Case{"Numpad8", "kp8"}, Case{"Numpad0", "kp0"},
-                          Case{"Escape", "escape"}, Case{"ControlLeft", "lctrl"},
-                          Case{"AltRight", "ralt"}, Case{"F1", "f1"}, Case{"F12", "f12"}}) {
+    for (const Case& c :
+         {Case{"KeyW", "w"}, Case{"KeyA", "a"}, Case{"KeyZ", "z"}, Case{"Digit1", "1"},
+          Case{"Digit0", "0"}, Case{"ArrowUp", "up"}, Case{"ArrowLeft", "left"},
+          Case{"Space", "space"}, Case{"Enter", "return"}, Case{"NumpadEnter", "kpenter"},
+          Case{"Numpad8", "kp8"}, Case{"Numpad0", "kp0"}, Case{"Escape", "escape"},
+          Case{"ControlLeft", "lctrl"}, Case{"AltRight", "ralt"}, Case{"F1", "f1"},
+          Case{"F12", "f12"}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(keyFromDomCode(c.code), keyFromName(c.name));
     }
@@ -46,12 +47,12 @@ TEST(BrowserInputs, StandardGamepadButtonsAreTheLayoutsInputs) {
         int button;
         const char* name;
     };
-    for (const Case& c : {Case{0, "a"}, Case{1, "b"}, Case{2, "x"}, Case{3, "y"},
-                          Case{4, "leftshoulder"}, Case{5, "rightshoulder"},
-                          Case{6, "lefttrigger"}, Case{7, "righttrigger"}, Case{8, "back"},
-                          Case{9, "start"}, Case{10, "leftstick"}, Case{11, "rightstick"},
-                          Case{12, "dpup"}, Case{13, "dpdown"}, Case{14, "dpleft"},
-                          Case{15, "dpright"}, Case{16, "guide"}}) {
+    for (const Case& c :
+         {Case{0, "a"}, Case{1, "b"}, Case{2, "x"}, Case{3, "y"}, Case{4, "leftshoulder"},
+          Case{5, "rightshoulder"}, Case{6, "lefttrigger"}, Case{7, "righttrigger"},
+          Case{8, "back"}, Case{9, "start"}, Case{10, "leftstick"}, Case{11, "rightstick"},
+          Case{12, "dpup"}, Case{13, "dpdown"}, Case{14, "dpleft"}, Case{15, "dpright"},
+          Case{16, "guide"}}) {
         SCOPED_TRACE(c.button);
         const auto input = padInputFromStandardButton(c.button);
         ASSERT_TRUE(input);

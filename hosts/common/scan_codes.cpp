@@ -61,7 +61,7 @@ constexpr KeyRow kKeys[] = {
     {47, false, 0x1A},   // [
     {48, false, 0x1B},   // ]
     {49, false, 0x2B},   // backslash
-    {50, false, 0x2B},  // #
+    {50, false, 0x2B},   // #
     {51, false, 0x27},   // ;
     {52, false, 0x28},   // '
     {53, false, 0x29},   // `
