@@ -157,8 +157,15 @@ bool Dos::update(const std::string& name, const FileChange& change) {
         if (auto next = change(mem->second)) mem->second = std::move(*next);
         return true;
     }
-    const auto existing = findFile(name);
-    return updateFile(disk(), existing ? *existing : directory_ / name, change);
+    auto target = findFile(name).value_or(directory_ / name);
+    // A "best" the player linked elsewhere (a synced folder) is changed where it lives,
+    // and stays a link.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto resolved = std::filesystem::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    return updateFile(disk(), target, change);
 }
 
 void Dos::printLine(const std::string& line) {

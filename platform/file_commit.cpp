@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,10 @@ Disk::Contents PosixDisk::read(const std::filesystem::path& path) {
     Contents c;
     if (r.ok()) c.bytes = std::move(r.bytes);
     c.readable = r.ok() || r.status == FileRead::Status::Missing;
+    // Asked by the file's mode, not by access(): root may write anything, but a player
+    // who made "best" read-only meant it to stay as it is.
+    struct stat st {};
+    c.writeProtected = r.ok() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
     return c;
 }
 
@@ -138,9 +143,10 @@ bool updateFile(Disk& disk, const std::filesystem::path& target, const FileChang
     const int lock = disk.lockDirectory(target.parent_path());
     const Disk::Contents present = disk.read(target);
     bool ok = present.readable;
+    const bool protectedFile = present.writeProtected;
     if (ok) {
         if (const std::optional<std::vector<uint8_t>> next = change(present.bytes))
-            ok = commitFile(disk, target, *next);
+            ok = !protectedFile && commitFile(disk, target, *next);
     }
     disk.unlock(lock);
     return ok;

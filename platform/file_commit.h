@@ -39,6 +39,7 @@ class Disk {
     // What a file holds now, for an update.
     struct Contents {
         bool readable = true;                       // false: it is there but cannot be read
+        bool writeProtected = false;                // its owner took away its write permission
         std::optional<std::vector<uint8_t>> bytes;  // nothing: there is no such file
     };
     virtual Contents read(const std::filesystem::path& path) = 0;

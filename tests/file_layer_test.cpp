@@ -176,6 +176,38 @@ TEST(FileLayer, AnOutputReplacesAFileButNotALinkedDevice) {
     EXPECT_FALSE(fs::is_symlink(dir / "dangling"));
 }
 
+// A "best" the player protected or linked elsewhere: a read-only one is left as it is
+// (the game says its records were not kept), a linked one is changed where it lives and
+// stays a link.
+TEST(FileLayer, AProtectedOrLinkedBestIsRespected) {
+    const std::string win =
+        "0+1500 fire\n3 none\n50 fire\n55 none\n120 pause\n120+100 none\n120+6000 quit\n";
+    const std::vector<uint16_t> none(10, 65535);
+    {
+        GameDirectory game({1, 1, 0}, {{1, "win"}});
+        game.setBestTimes(none);
+        fs::permissions(game.path() / "best", fs::perms::owner_read | fs::perms::group_read);
+        const GameRun run = game.run(win);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("\"best\": cannot be written"), std::string::npos) << run.output;
+        EXPECT_EQ(game.bestTimes(), none);
+        EXPECT_EQ(fs::status(game.path() / "best").permissions() & fs::perms::owner_write,
+                  fs::perms::none);
+    }
+    {
+        GameDirectory game({1, 1, 0}, {{1, "win"}});
+        fs::create_directory(game.path() / "synced");
+        const fs::path elsewhere = game.path() / "synced" / "my-best";
+        game.setBestTimes(none);
+        fs::rename(game.path() / "best", elsewhere);
+        fs::create_symlink(elsewhere, game.path() / "best");
+        const GameRun run = game.run(win);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(fs::is_symlink(game.path() / "best"));
+        EXPECT_LT(game.bestTimes()[0], 65535);  // read through the link
+    }
+}
+
 // Many pairs of games on one directory at once, each setting the record of its own
 // mission: every record is kept, every time.
 TEST(FileLayer, TwoGamesAtOnceKeepBothRecords) {
