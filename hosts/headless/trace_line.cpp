@@ -9,6 +9,15 @@ namespace zk {
 
 namespace {
 
+// Adds ,"name":value to the line, for each call of what it returns.
+auto fieldsOf(std::string& line) {
+    return [&line](const char* name, auto value) {
+        line += ",\"";
+        line += name;
+        line += "\":" + std::to_string(value);
+    };
+}
+
 void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
     for (char c : s) {
@@ -44,11 +53,7 @@ int activeCount(const P& pool) {
 
 void appendRecord(std::string& line, int slot, const ObjectRecord& r) {
     line += "{\"slot\":" + std::to_string(slot);
-    auto field = [&line](const char* name, auto value) {
-        line += ",\"";
-        line += name;
-        line += "\":" + std::to_string(value);
-    };
+    const auto field = fieldsOf(line);
     field("x", r.x);
     field("y", r.y);
     field("animPeriod", r.animPeriod);
@@ -135,11 +140,7 @@ std::string traceLine(int flip, int64_t nowNs, const Game* game, TraceDetail det
         const Counters& c = g.counters;
         const World& w = g.world;
         const ObjectRecord& p = w.player;
-        auto field = [&line](const char* name, auto value) {
-            line += ",\"";
-            line += name;
-            line += "\":" + std::to_string(value);
-        };
+        const auto field = fieldsOf(line);
         line += ",\"screen\":";
         appendJsonString(line, g.screen);
         line += ",\"playFrame\":";

@@ -268,17 +268,22 @@ function checkShape(c, ratio, what) {
         `${what}: the picture does not fill the stage (${c.width} x ${c.height} in ${c.stageWidth} x ${c.stageHeight})`);
 }
 
+// Asks done() every 50 ms until it answers, failing with `what` after timeout ms.
+async function pollUntil(page, done, timeout, what) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        const result = await done();
+        if (result) return result;
+        check(Date.now() < deadline, what);
+        await page.waitForTimeout(50);
+    }
+}
+
 // Holds a key until the page shows what it should, then lets it go.
 async function holdUntil(page, key, done, timeout, what) {
     await page.keyboard.down(key);
     try {
-        const deadline = Date.now() + timeout;
-        for (;;) {
-            const result = await done();
-            if (result) return result;
-            check(Date.now() < deadline, what);
-            await page.waitForTimeout(50);
-        }
+        return await pollUntil(page, done, timeout, what);
     } finally {
         await page.keyboard.up(key);
     }
@@ -555,13 +560,7 @@ async function gamepad(context, say) {
     const holdPad = async (kind, index, value, done, what) => {
         await setPad(kind, index, value);
         try {
-            const deadline = Date.now() + 20_000;
-            for (;;) {
-                const result = await done();
-                if (result) return result;
-                check(Date.now() < deadline, what);
-                await page.waitForTimeout(50);
-            }
+            return await pollUntil(page, done, 20_000, what);
         } finally {
             await setPad(kind, index, 0);
         }
