@@ -65,7 +65,7 @@ int Dos::open(const std::string& name) {
     lastFault_.clear();
     auto path = findFile(name);
     if (!path) return -1;
-    FileRead read = readFile(*path, kLargestFile);
+    FileRead read = readFile(*path, kLargestFile, FileKinds::RegularOnly, readCall_);
     if (!read.ok()) {
         if (read.status != FileRead::Status::Missing) lastFault_ = read.fault;
         return -1;

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_commit.h"
+#include "platform/file_read.h"
 
 namespace zk {
 
@@ -70,6 +71,8 @@ class Dos {
     // Created files are put in place on this disk from now on instead of the real one
     // (a test's model of a disk); it must stay alive as long as the Dos may use it.
     void useDisk(Disk& disk) { disk_ = &disk; }
+    // Files are read through this call from now on (a test's failing disk).
+    void useReadCall(ReadCall call) { readCall_ = call; }
 
   private:
     struct OpenFile {
@@ -90,7 +93,8 @@ class Dos {
     std::string lastFault_;
     std::map<std::string, std::vector<uint8_t>> memoryFiles_;  // by lower-case name
     PosixDisk posixDisk_;
-    Disk* disk_ = nullptr;  // none: the real disk
+    Disk* disk_ = nullptr;         // none: the real disk
+    ReadCall readCall_ = nullptr;  // none: the system's read
 };
 
 }  // namespace zk

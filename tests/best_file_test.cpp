@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "gameplay/mission_map.h"
 #include "input_sound/keyboard.h"
 #include "input_sound/sound.h"
 #include "shell/startup.h"
@@ -65,6 +67,53 @@ TEST(BestTimes, WrittenAsTwentyBytesLittleEndianAndNeverBeforeTheyWereRead) {
     }
     for (const auto& entry : std::filesystem::directory_iterator(rig.directory))
         EXPECT_NE(entry.path().filename().string().rfind("best.tmp", 0), 0u) << entry.path();
+}
+
+// The disk fails while "best" is read at start: the player is told, the game plays on,
+// and the file is not written over on the way out, whatever this game's times.
+TEST(BestTimes, AReadErrorAtStartKeepsTheFileAsItWas) {
+    Rig rig;
+    const std::vector<uint8_t> theirs(20, 0x40);
+    test::writeFile(rig.directory / "best", theirs);
+    rig.machine->dos.useReadCall([](int, void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    });
+    readBestTimes(*rig.game);
+    EXPECT_FALSE(rig.game->bestTimesLoaded);
+    ASSERT_FALSE(rig.printed.empty());
+    EXPECT_EQ(rig.printed.back(),
+              "\"best\": read error: Input/output error; this game's records will not be kept");
+    rig.machine->dos.useReadCall(nullptr);
+    for (int k = 1; k <= 10; ++k) rig.game->counters.bestTimes[k] = 1;
+    writeBestTimes(*rig.game);
+    EXPECT_EQ(test::readFile(rig.directory / "best"), theirs);
+}
+
+// The disk fails while a mission is read in the middle of a game: the file is named,
+// and the records this game set before are written on the way out.
+TEST(BestTimes, AReadErrorLaterInTheGameKeepsTheSessionsRecords) {
+    Rig rig;
+    test::writeFile(rig.directory / "mapl2", std::vector<uint8_t>(64, 0));
+    readBestTimes(*rig.game);
+    ASSERT_TRUE(rig.game->bestTimesLoaded);
+    rig.game->counters.bestTimes[1] = 0x0102;  // set by the mission just won
+    rig.machine->dos.useReadCall([](int, void*, size_t) -> ssize_t {
+        errno = EIO;
+        return -1;
+    });
+    try {
+        loadMission(*rig.game, 2);
+        FAIL() << "the game went on";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.code, 1);
+    }
+    ASSERT_FALSE(rig.printed.empty());
+    EXPECT_EQ(rig.printed.back(), "\"mapl2\": read error: Input/output error");
+    const auto bytes = test::readFile(rig.directory / "best");
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(bytes[0], 0x02);
+    EXPECT_EQ(bytes[1], 0x01);
 }
 
 // A "best" whose ten words all come from one write of the loop below.
