@@ -55,12 +55,15 @@ def write_font(path):
 
 
 def main():
+    # python3 make_art.py [DIR]: the three files go to DIR instead (to try a change
+    # without touching the sources of truth).
+    out = sys.argv[1] if len(sys.argv) > 1 else ASSETS
     import make_ships
     import make_blocks
-    write_font(os.path.join(ASSETS, "font.txt"))
-    write_bank(os.path.join(ASSETS, "ships.sprites.txt"), "The ships bank (ships.spr).",
+    write_font(os.path.join(out, "font.txt"))
+    write_bank(os.path.join(out, "ships.sprites.txt"), "The ships bank (ships.spr).",
                make_ships.all_sprites(), ["Index ranges: see assets/README.md."])
-    write_bank(os.path.join(ASSETS, "blocks.sprites.txt"), "The blocks bank (blocks.spr).",
+    write_bank(os.path.join(out, "blocks.sprites.txt"), "The blocks bank (blocks.spr).",
                make_blocks.all_sprites(), ["Index ranges and worlds: see assets/README.md."])
 
 

@@ -974,21 +974,57 @@ SPRITES = {}
 INDEX = {}  # name -> index, for the README
 
 
-def all_sprites():
-    if SPRITES:
-        return SPRITES
+# Who draws which tile slots: each group of worlds (and the shared targets) lives in its
+# own module, which gives its tiles as {index: (name, image)} from tiles(). A slot no
+# module fills keeps the first layout's tile, or an empty one-line placeholder. The
+# bank's data area must stay under 64 KiB: 84 tiles of 32 x 32 and the big glyphs.
+GROUPS = {
+    "world_green": list(range(0, 19)),                        # grassland, forest, islands
+    "world_dry_cold": list(range(19, 37)) + [149],            # desert, ice, crystal
+    "world_built": list(range(106, 133)),                     # city, volcanic, station, fortress
+    "shared_targets": list(range(133, 149)) + [150, 151, 152],  # targets, platform gun, wreck, pad
+}
+WRECK, LANDING_PAD = 151, 152  # the wreck must stay count - 2
+
+
+def placeholder():
+    return blank(8, 1)
+
+
+def first_layout():
+    """The tiles as the first ten worlds had them: kept where no group redraws them."""
     tiles = []
     for wname, wt in WORLDS:
         for tname, img in wt:
             tiles.append((wname + "-" + tname, img))
     tiles += TARGETS + BUILDINGS
-    tail = [("wrecked-block", wreck()), ("landing-pad", landing_pad())]
     slots = list(range(0, 37)) + list(range(106, 200))
-    for (name, img), i in zip(tiles, slots):
-        SPRITES[i] = (name, img)
-    nxt = slots[len(tiles)]
-    for k, (name, img) in enumerate(tail):
-        SPRITES[nxt + k] = (name, img)
+    layout = dict(zip(slots, tiles))
+    layout[WRECK] = ("wrecked-block", wreck())
+    layout[LANDING_PAD] = ("landing-pad", landing_pad())
+    return layout
+
+
+def all_sprites():
+    if SPRITES:
+        return SPRITES
+    import importlib
+    old = first_layout()
+    for module, slots in GROUPS.items():
+        try:
+            drawn = importlib.import_module(module).tiles()
+        except ModuleNotFoundError as e:
+            if e.name != module:
+                raise
+            drawn = None
+        for i in slots:
+            if drawn is None:
+                SPRITES[i] = old.get(i, ("unused", placeholder()))
+            else:
+                SPRITES[i] = drawn.get(i, ("unused", placeholder()))
+        if drawn is not None:
+            stray = sorted(set(drawn) - set(slots))
+            assert not stray, "%s draws outside its slots: %s" % (module, stray)
     for code in range(33, 65):
         ch = chr(code)
         nm = "big-" + ({"!": "exclam", '"': "quote", "#": "hash", "$": "dollar", "%": "percent",
