@@ -1,5 +1,6 @@
 #include "display/video.h"
 
+#include "platform/costs.h"
 #include "shell/game.h"
 
 namespace zk {
@@ -36,7 +37,12 @@ void copyBackground(Game& game, uint16_t source) {
 }
 
 void setDacEntry(Game& game, uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    if (game.display.egaOnly) return;
+    if (game.display.egaOnly) {
+        // No DAC to write, but the caller has worked the colour out all the same (the
+        // title's fade): the time the model books on each component written to a DAC.
+        game.machine.spend(3 * costs::kDacComponentNs);
+        return;
+    }
     Machine& m = game.machine;
     m.disableInterrupts();
     m.vga.dacWriteIndex(index);

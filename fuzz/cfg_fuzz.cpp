@@ -1,6 +1,6 @@
-// The "cfg" reader: any bytes give a set-up the game can index its tables with (missions
-// 1..10, the last not before the first), or stop the program with a message naming the
-// file, exit code 1.
+// The "cfg" reader: any bytes give a set-up that keeps every mission played in 1..10 (a
+// first mission 1..10, a last one no higher than 10), or stop the program with a message
+// naming the file, exit code 1.
 
 #include <span>
 
@@ -10,8 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;
     const std::span<const uint8_t> bytes(data, size);
-    const bool sound = size >= 3 && data[0] >= 1 && data[0] <= 10 && data[1] >= 1 &&
-                       data[1] <= 10 && data[1] >= data[0];
+    const bool sound = size >= 3 && data[0] >= 1 && data[0] <= 10 && data[1] <= 10;
     GameSetup setup;
     const std::string fault = parseSetup(bytes, setup);
     fuzz::require(fault.empty() == sound);

@@ -193,8 +193,12 @@ void Machine::biosTimerHandler() {
 
 void Machine::biosKeyboardHandler() {
     uint8_t code = readKeyboardData();
-    // The BIOS keeps make codes of ordinary keys; prefixes and releases give none.
-    if (code != 0xE0 && code != 0xE1 && !(code & 0x80)) {
+    // The BIOS keeps make codes of ordinary keys; prefixes and releases give none, and
+    // the shift and toggle keys (Shift, Ctrl, Alt, Caps, Num and Scroll Lock) only change
+    // its shift state: on their own they store no key.
+    const bool shiftOrToggle = code == 0x2A || code == 0x36 || code == 0x1D || code == 0x38 ||
+                               code == 0x3A || code == 0x45 || code == 0x46;
+    if (code != 0xE0 && code != 0xE1 && !(code & 0x80) && !shiftOrToggle) {
         auto& buffer = keyboard.biosBuffer();
         if (buffer.size() < 15)
             buffer.push_back(static_cast<uint16_t>((code << 8) | asciiOf(code)));
@@ -214,15 +218,23 @@ void Machine::latchAtRetrace() {
         flipWaiting_ = false;
         shownRetrace_ = nextRefresh_;
     }
+    if (flipsLatched_ != flipsWritten_) shownRetrace_ = nextRefresh_;
     vga.latchStartAddress();
     flipsLatched_ = flipsWritten_;
 }
 
 void Machine::onStartAddressWritten(uint16_t start) {
     ++flipsWritten_;
-    // Frame pacing for modern machines. The flip is written with interrupts off; the wait
-    // happens once they are back on, so the timer keeps its rate whatever the pace.
-    if (config_.refreshesPerFlip > 0) {
+    // A program that waited for a retrace since its last flip keeps time with the display
+    // by itself (the credits, the results): a pace on top would make each of its pages
+    // wait twice, so its flips are left to its own waits.
+    const bool selfTimed = vga.retraceStartsSeen() != retracesSeenAtFlip_;
+    retracesSeenAtFlip_ = vga.retraceStartsSeen();
+    if (selfTimed) {
+        lastFlip_ = clock.now();
+    } else if (config_.refreshesPerFlip > 0) {
+        // Frame pacing for modern machines. The flip is written with interrupts off; the
+        // wait happens once they are back on, so the timer keeps its rate whatever the pace.
         // Shown at the retrace a whole number of refreshes after the last page's, or at
         // the next one when the program comes late: counted on the retraces themselves,
         // so the pace never drifts from the display.

@@ -113,6 +113,8 @@ class Machine final : private Clock::Owner {
     int64_t shownRetrace_ = -1;
     int64_t flipRetrace_ = 0;
     bool flipWaiting_ = false;
+    // Retrace starts the program had seen by itself at the last flip.
+    uint64_t retracesSeenAtFlip_ = 0;
     uint64_t flipsWritten_ = 0;
     uint64_t flipsLatched_ = 0;
     bool pacePending_ = false;

@@ -159,6 +159,9 @@ uint8_t Vga::readInputStatus() {
     int64_t phase = time_.now() % refreshPeriodNs();
     uint8_t status = 0;
     if (phase < vsyncNs()) status |= 0x09;
+    const bool inRetrace = (status & 0x08) != 0;
+    if (inRetrace && !statusInRetrace_) ++retraceStartsSeen_;
+    statusInRetrace_ = inRetrace;
     return status;
 }
 

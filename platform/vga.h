@@ -68,6 +68,9 @@ class Vga {
     void crtcWrite(uint8_t index, uint8_t value);
     // Input status register 1 (3DAh): bit 3 vertical retrace, bit 0 any blanking.
     uint8_t readInputStatus();
+    // How many times a read of the input status has found a retrace begun since the
+    // read before it: a program that waits for the retrace itself shows up here.
+    uint64_t retraceStartsSeen() const { return retraceStartsSeen_; }
 
     // DAC (3C8h write index, 3C9h data: red, green, blue in turn). Absent on an EGA.
     void dacWriteIndex(uint8_t index);
@@ -142,6 +145,9 @@ class Vga {
     void renderDisplayed(uint32_t* out) const;
 
   private:
+    uint64_t retraceStartsSeen_ = 0;
+    bool statusInRetrace_ = false;
+
     void bitMaskedByte(uint16_t offset, const uint8_t* bits, int j);
 
     // What a read or a write does, apart from the time it takes.

@@ -100,10 +100,9 @@ void preparePages(Game& game) {
 const char* checkSetup(const GameSetup& setup) {
     if (setup.mission < 1 || setup.mission > 10)
         return "the first mission (byte 0) must be 1 to 10";
-    if (setup.lastMission < 1 || setup.lastMission > 10)
-        return "the last mission (byte 1) must be 1 to 10";
-    if (setup.lastMission < setup.mission)
-        return "the last mission (byte 1) comes before the first mission (byte 0)";
+    // A last mission before the first (or 0) plays the first alone and then the final
+    // screen; only one past 10 would take the game to a mission that does not exist.
+    if (setup.lastMission > 10) return "the last mission (byte 1) must be 0 to 10";
     return nullptr;
 }
 

@@ -216,22 +216,22 @@ TEST(MissionBanner, LeavesTwentyShipsNoTimeEmptyPoolsAndTheMessage) {
     EXPECT_EQ(g.display.shadowColour, 7);
 }
 
-TEST(GameSetup, MissionsOutsideOneToTenOrBackwardsAreRefused) {
+TEST(GameSetup, OnlyMissionsOutsideOneToTenAreRefused) {
     EXPECT_EQ(checkSetup({1, 10, 3}), nullptr);
     EXPECT_EQ(checkSetup({10, 10, 0}), nullptr);
     EXPECT_NE(checkSetup({0, 1, 0}), nullptr);
-    EXPECT_NE(checkSetup({1, 0, 0}), nullptr);
+    EXPECT_EQ(checkSetup({1, 0, 0}), nullptr);  // the first mission alone, then the end
+    EXPECT_EQ(checkSetup({5, 4, 0}), nullptr);
     EXPECT_NE(checkSetup({11, 11, 0}), nullptr);
     EXPECT_NE(checkSetup({1, 11, 0}), nullptr);
-    EXPECT_NE(checkSetup({5, 4, 0}), nullptr);
 }
 
 TEST(GameSetup, TheFirstThreeBytesOfCfgCount) {
     GameSetup setup{7, 7, 7};
     EXPECT_EQ(parseSetup(std::vector<uint8_t>{2, 5}, setup),
               "is 2 bytes long; it must hold 3: first mission, last mission, credits");
-    EXPECT_EQ(parseSetup(std::vector<uint8_t>{5, 4, 0}, setup),
-              "the last mission (byte 1) comes before the first mission (byte 0)");
+    EXPECT_EQ(parseSetup(std::vector<uint8_t>{5, 12, 0}, setup),
+              "the last mission (byte 1) must be 0 to 10");
     EXPECT_EQ(setup.mission, 7);  // a refused file leaves the set-up as it was
     EXPECT_EQ(parseSetup(std::vector<uint8_t>{2, 5, 3, 0xFF}, setup), "");
     EXPECT_EQ(setup.mission, 2);

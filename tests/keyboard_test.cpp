@@ -76,6 +76,27 @@ TEST(Keyboard, RestoreGivesKeysBackToTheBios) {
     EXPECT_EQ(rig.machine->vector(0x09).address, bios);
 }
 
+// The BIOS stores no key for a shift or toggle key on its own (so a lone Shift cannot
+// end the demo); the key pressed with it is stored as usual.
+TEST(Keyboard, TheBiosStoresNoKeyForShiftAndToggleKeys) {
+    test::Rig rig;
+    const std::vector<uint8_t> alone = {
+        0x2A, 0xAA, 0x36, 0xB6,              // left and right Shift
+        0x1D, 0x9D, 0xE0, 0x1D, 0xE0, 0x9D,  // left and right Ctrl
+        0x38, 0xB8, 0xE0, 0x38, 0xE0, 0xB8,  // left Alt and AltGr
+        0x3A, 0xBA, 0x45, 0xC5, 0x46, 0xC6,  // Caps, Num and Scroll Lock
+        0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5,  // Pause
+    };
+    for (uint8_t code : alone) rig.machine->keyboard.pushScanCode(code);
+    rig.machine->spend(100'000);
+    EXPECT_FALSE(rig.machine->biosKeyWaiting());
+    for (uint8_t code : {0x2A, 0x1E, 0x9E, 0xAA}) rig.machine->keyboard.pushScanCode(code);
+    rig.machine->spend(10'000);
+    ASSERT_TRUE(rig.machine->biosKeyWaiting());
+    EXPECT_EQ(rig.machine->biosReadKey() >> 8, 0x1E);
+    EXPECT_FALSE(rig.machine->biosKeyWaiting());
+}
+
 TEST(Keyboard, DisabledInterruptsDeferTheKey) {
     test::Rig rig;
     Game& g = *rig.game;

@@ -87,6 +87,41 @@ TEST(Pacing, ALateFrameIsShownAtTheNextRetraceAndThePaceGoesOnFromThere) {
     EXPECT_EQ(watcher.report.refreshCounts(), (std::map<int, uint64_t>{{2, 2}, {3, 1}}));
 }
 
+// A loop that waits for the retrace after each flip (the credits, the results) keeps
+// time with the display by itself: one refresh a page when its drawing fits in one, not
+// the pace's two and then one more for its own wait.
+TEST(Pacing, ALoopThatWaitsForTheRetraceItselfIsNotPacedAgain) {
+    for (const int64_t drawing : {int64_t{3'000'000}, int64_t{18'000'000}}) {
+        SCOPED_TRACE(drawing);
+        test::Rig rig;
+        Machine& m = *rig.machine;
+        Watcher watcher;
+        m.attachHost(&watcher);
+        m.setRefreshesPerFlip(2);
+        const int64_t refresh = m.vga.refreshPeriodNs();
+        const int refreshesEach = drawing < refresh ? 1 : 2;
+        setDisplayStart(*rig.game, 0);
+        waitRetrace(*rig.game);
+        const int64_t start = m.now();
+        for (int i = 1; i <= 100; ++i) {
+            m.spend(drawing);
+            setDisplayStart(*rig.game, static_cast<uint16_t>(i % 2 ? 8000 : 0));
+            waitRetrace(*rig.game);
+            EXPECT_EQ(m.vga.displayedStart(), i % 2 ? 8000 : 0);
+        }
+        EXPECT_NEAR(static_cast<double>(m.now() - start) / static_cast<double>(refresh),
+                    100.0 * refreshesEach, 1.0);
+        // Then a loop that does not wait by itself is paced again, from its second flip
+        // (the first still follows the last wait of the loop before).
+        const int64_t paced = m.now();
+        for (int i = 0; i < 11; ++i) {
+            m.spend(1'000'000);
+            setDisplayStart(*rig.game, static_cast<uint16_t>(i % 2 ? 8000 : 0));
+        }
+        EXPECT_NEAR(static_cast<double>(m.now() - paced) / static_cast<double>(refresh), 20.0, 1.0);
+    }
+}
+
 TEST(Pacing, ATimePaceOfThirtyFiveOnTheModelledDisplaysIsUneven) {
     // Why the pace counts refreshes: a page every 1/35 s is a hair longer than two VGA
     // refreshes (every ~403rd page stays for three) and on the EGA alternates one and two.

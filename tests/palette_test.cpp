@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "display/video.h"
+#include "platform/costs.h"
 #include "test_support.h"
 
 namespace zk {
@@ -137,6 +138,27 @@ TEST(Palette, EgaPathTouchesNothingAndWaitsForNothing) {
     EXPECT_EQ(rig.machine->portAccesses(), ports);
     EXPECT_EQ(rig.machine->now(), time);
     for (uint8_t c : g.palette.currentPalette) EXPECT_EQ(c, 5);
+}
+
+// The title's fade works out every colour it would send to the DAC; on the EGA, with no
+// DAC to send them to, that work still takes its time, and nothing else happens.
+TEST(Palette, OnTheEgaAColourWorkedOutTakesItsTimeButReachesNoPort) {
+    test::Rig ega(true);
+    test::Rig vga(false);
+    int64_t spent[2] = {};
+    uint64_t ports[2] = {};
+    for (test::Rig* rig : {&ega, &vga}) {
+        const size_t k = rig == &ega ? 0 : 1;
+        const int64_t time = rig->machine->now();
+        const uint64_t before = rig->machine->portAccesses();
+        for (int c = 16; c < 255; ++c) setDacEntry(*rig->game, static_cast<uint8_t>(c), 9, 9, 9);
+        spent[k] = rig->machine->now() - time;
+        ports[k] = rig->machine->portAccesses() - before;
+    }
+    EXPECT_EQ(ports[0], 0u);
+    EXPECT_EQ(spent[0], 239 * 3 * costs::kDacComponentNs);
+    EXPECT_GE(spent[1], spent[0]);
+    EXPECT_LE(spent[1], spent[0] * 11 / 10);  // the VGA adds only its port writes
 }
 
 TEST(Palette, DirectDacWriteShowsUntilTheNextStep) {

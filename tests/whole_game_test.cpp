@@ -194,6 +194,42 @@ TEST(WholeGame, TheLastMissionLeadsToTheFinalScreenAndFullSound) {
     expectFarewell(run);
 }
 
+// The results and the credits wait for the retrace after each page themselves, so they
+// run at the display's rate, not at the pace of play with a second wait on top: a page
+// each retrace that comes after its drawing. Their drawing takes the modelled machine
+// more than one refresh (the results fly the ship and draw big text; the credits copy
+// the picture and draw their lines), so most pages show for two.
+TEST(WholeGame, TheResultsAndTheCreditsRunAtTheDisplaysRate) {
+    GameDirectory game({1, 1, 0}, {{1, "win"}});
+    const GameRun run = game.run(std::string(kStartGame) +
+                                 "50 fire\n55 none\n120 pause\n120+100 none\n120+6000 fire\n" +
+                                 "120+6100 none\n120+40000 quit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const double refreshMs = 1000.0 / 70.086;
+    auto pace = [&](const std::string& screen, long long fromMs, long long toMs) {
+        long long first = -1, last = -1, pages = 0;
+        for (const TraceLine& t : run.trace) {
+            const long long ms = t.num("ms");
+            if (t.screen() != screen || ms < fromMs || ms > toMs) continue;
+            if (first < 0) first = ms;
+            last = ms;
+            ++pages;
+        }
+        EXPECT_GT(pages, 50) << screen;
+        return static_cast<double>(last - first) / static_cast<double>(pages - 1) / refreshMs;
+    };
+    const double results = pace("mission complete", 0, 1 << 30);
+    EXPECT_GE(results, 0.99);
+    EXPECT_LE(results, 2.1) << "refreshes a page on the results";
+    // The credits: 521 pages from the key on the final screen.
+    long long key = -1;
+    for (const TraceLine& t : run.trace)
+        if (t.screen() == "final" && key < 0) key = t.num("ms");
+    const double credits = pace("final", key + 1, key + 30000);
+    EXPECT_GE(credits, 0.99);
+    EXPECT_LE(credits, 2.5) << "refreshes a page in the credits";
+}
+
 TEST(WholeGame, QuitAtTheFinalScreenEndsSilently) {
     GameDirectory game({1, 1, 0}, {{1, "win"}});
     const GameRun run = game.run(std::string(kStartGame) +
@@ -313,6 +349,21 @@ TEST(WholeGame, BannerToneFallsAndTheMissionTuneFollows) {
     EXPECT_TRUE(musicAfter);
 }
 
+// A last mission before the first (or 0) is no fault: the first mission is played, then
+// the final screen.
+TEST(WholeGame, ALastMissionBeforeTheFirstPlaysTheFirstAlone) {
+    for (uint8_t last : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{last});
+        GameDirectory game({2, last, 0}, {{2, "win"}});
+        const GameRun run = game.run(std::string(kStartGame) +
+                                     "50 fire\n55 none\n120 pause\n120+100 none\n120+6000 quit\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.screens(), (std::vector<std::string>{"title", "banner", "play",
+                                                           "mission complete", "final"}));
+        EXPECT_EQ(run.trace[run.trace.size() / 2].num("mission"), 2);
+    }
+}
+
 TEST(WholeGame, ARefusedCfgIsNamedWithItsFault) {
     struct Case {
         std::vector<uint8_t> cfg;
@@ -320,8 +371,7 @@ TEST(WholeGame, ARefusedCfgIsNamedWithItsFault) {
     };
     const Case cases[] = {
         {{0, 1, 0}, "\"cfg\": the first mission (byte 0) must be 1 to 10"},
-        {{1, 11, 0}, "\"cfg\": the last mission (byte 1) must be 1 to 10"},
-        {{3, 2, 0}, "\"cfg\": the last mission (byte 1) comes before the first mission (byte 0)"},
+        {{1, 11, 0}, "\"cfg\": the last mission (byte 1) must be 0 to 10"},
         {{1, 1}, "\"cfg\": is 2 bytes long; it must hold 3: first mission, last mission, credits"},
     };
     for (const Case& c : cases) {
