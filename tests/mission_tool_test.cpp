@@ -15,6 +15,7 @@
 #include "gameplay/mission_map.h"
 #include "hosts/common/png_io.h"
 #include "test_support.h"
+#include "whole_game_support.h"
 
 namespace zk::test {
 namespace {
@@ -315,6 +316,7 @@ TEST(MissionTool, CheckNamesEveryFault) {
         r[0] = static_cast<uint8_t>(cell & 0xFF);
         r[1] = static_cast<uint8_t>(cell >> 8);
         r[2] = templ;
+        r[3] = 1;  // a flyer of 0 hit points would be warned about
         f.insert(f.end(), r.begin(), r.end());
     };
     // The commands of cell 56's script, the one flight record of the fixture.
@@ -406,7 +408,10 @@ TEST(MissionTool, CheckNamesEveryFault) {
          [](auto& f) {
              for (int c = 1; c <= 320; ++c) f[at(kHp, c)] = 0, setLink(f, c, 0);
          },
-         {"no ground targets"}},
+         // The guns lose their targets too, which the check also says.
+         {"no ground targets",
+          "warning: cell 153 (column 2, row 15): a missile launcher but its hit points are 0",
+          "warning: cell 227 (column 6, row 22): a turret but its hit points are 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -460,6 +465,65 @@ TEST(MissionTool, CheckWarnsAboutWhatTheGameOnlyCopesWith) {
          [](auto& f) { f[2938] = 23; },
          {"warning: cell 56 (column 5, row 5): releases template 23; the templates end at 22: "
           "it releases nothing"}},
+
+        // Guns that never fire: the spawner lets a cell's turret and missile act only
+        // while its hit points are above 0.
+        {"turret on a wrecked target",
+         [](auto& f) { f[at(kHp, 227)] = 0; },
+         {"warning: cell 227 (column 6, row 22): a turret but its hit points are 0: it never "
+          "fires"}},
+        {"missile launcher on a negative target",
+         [](auto& f) { f[at(kHp, 153)] = 0xFD; },
+         {"warning: cell 153 (column 2, row 15): a missile launcher but its hit points are -3: "
+          "it never fires"}},
+        {"turret and missile on no target",
+         [](auto& f) {
+             f[at(kHp, 227)] = 0;
+             f[at(kMissile, 227)] = 1;
+         },
+         {"warning: cell 227 (column 6, row 22): a turret and a missile launcher but its hit "
+          "points are 0: they never fire"}},
+        // A flyer's hit points are counted down before the test for 0.
+        {"flyer of 0 hit points",
+         [](auto& f) { f[2939] = 0; },
+         {"warning: cell 56 (column 5, row 5): releases template 5 with 0 hit points: the "
+          "flyer takes 256 hits"}},
+        {"flyer of 0 hit points from the last template",
+         [](auto& f) { f[2938] = 22, f[2939] = 0; },
+         {"warning: cell 56 (column 5, row 5): releases template 22 with 0 hit points: the "
+          "flyer takes 256 hits"}},
+        {"0 hit points where a shot template releases nothing",
+         [](auto& f) { f[2938] = 4, f[2939] = 0; },
+         {}},
+        {"0 hit points where a template past the table releases nothing",
+         [](auto& f) { f[2938] = 23, f[2939] = 0; },
+         {"warning: cell 56 (column 5, row 5): releases template 23; the templates end at 22: "
+          "it releases nothing"}},
+        // Block 255 leaves a cell black: its target is there, but nobody sees it.
+        {"target without a block",
+         [](auto& f) { f[at(kBlock, 268)] = 255; },
+         {"warning: cell 268 (column 7, row 26): a target on a cell without a block: it cannot "
+          "be seen"}},
+        {"part of a building without a block",
+         [](auto& f) { f[at(kBlock, 205)] = 255; },
+         {"warning: cell 205 (column 4, row 20): a target on a cell without a block: it cannot "
+          "be seen"}},
+        {"no block where there is no target", [](auto& f) { f[at(kBlock, 207)] = 255; }, {}},
+        // Turret shots of speed 0 only drift with the map; missiles are aimed, whatever the
+        // cell's speed (cell 153 fires one at speed 0 in the fixture itself).
+        {"turret of speed 0",
+         [](auto& f) { f[at(kSpeed, 227)] = 0; },
+         {"warning: cell 227 (column 6, row 22): a turret of speed 0: its shots stand still on "
+          "the map"}},
+        {"turret of speed 0 on no target",
+         [](auto& f) {
+             f[at(kSpeed, 227)] = 0;
+             f[at(kHp, 227)] = 0;
+         },
+         {"warning: cell 227 (column 6, row 22): a turret but its hit points are 0: it never "
+          "fires",
+          "warning: cell 227 (column 6, row 22): a turret of speed 0: its shots stand still on "
+          "the map"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,14 +534,125 @@ TEST(MissionTool, CheckWarnsAboutWhatTheGameOnlyCopesWith) {
         EXPECT_EQ(run.code, 0) << run.output;
         std::string expected;
         for (const std::string& w : c.warnings) expected += "mapl1: " + w + "\n";
-        expected += "mapl1: no faults, " + std::to_string(c.warnings.size()) +
-                    (c.warnings.size() == 1 ? " warning\n" : " warnings\n");
+        expected += "mapl1: no faults";
+        if (!c.warnings.empty())
+            expected += ", " + std::to_string(c.warnings.size()) +
+                        (c.warnings.size() == 1 ? " warning" : " warnings");
+        expected += "\n";
         EXPECT_EQ(run.output, expected);
 
         // And the game takes the map as it is.
         MissionMap map;
         EXPECT_EQ(parseMission(f, map, 11), "");
     }
+}
+
+// A mission flown by holding Fire alone, so that its figures can be worked out frame by
+// frame. The ship starts at x 150 flying up: its shots rise up column 4, one every ten
+// frames from frame 1, six lines a frame up the screen while the map rolls three, and
+// the spawner runs in frames 10, 20, 30 and 40.
+// - Frame 10: the two flyers of row 31 come out; the row has left the spawner's window
+//   before their cells could release again. The second flyer's 0 hit points take 256
+//   hits: 3 + 256.
+// - Frame 30: the gun of cell 6,25 is in the window for the first time and fires three
+//   shots. The one to the right is on the screen after frames 30 to 46, the one down and
+//   right after frames 30 to 44 (then below the play area), the one up and right never
+//   (it starts above the screen).
+// - Frame 31: the third shot of the ship wrecks the 3 x 1 building, gun and all. Frames
+//   41 and 48: the fourth and fifth take the two hit points of cell 4,24, whose turret
+//   and missile wait for spawner run 256. Won in frame 48, after 4 time points.
+std::string measuredMission() {
+    std::string s = "legend\n  bu 133\n\nmap\n";
+    for (int row = 0; row < 32; ++row)
+        s += row == 24   ? "  .. .. .. .. bu .. .. .. .. ..\n"
+             : row == 25 ? "  .. .. .. .. bu bu bu .. .. ..\n"
+                         : "  .. .. .. .. .. .. .. .. .. ..\n";
+    s += "\npalette\n";
+    for (int i = 0; i < 16; ++i) s += "  colour " + std::to_string(i) + " 808080\n";
+    s += R"(
+cell 4,25
+  target 1 size 3x1
+cell 6,25
+  turret up-right+down-right+right speed 6 shot 1
+cell 4,24
+  target 2
+  turret up speed 1 shot 1
+  missile
+  rate 255
+cell 1,31
+  release 5 hp 3
+    fly 127 -8 0
+cell 8,31
+  release 6 hp 0
+    fly 127 8 0
+)";
+    return s;
+}
+
+TEST(MissionTool, DifficultyMeasuresTheMapAndReplaysTheRecording) {
+    const fs::path dir = freshDirectory();
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "recordings");
+    for (const char* name : {"blocks.spr", "ships.spr", "kravn.fnt", "intro.pak", "intro.dac",
+                             "intro.lbm", "back.lbm", "final.lbm"})
+        fs::copy_file(builtDataDirectory() / name, dir / "data" / name);
+    const std::string source = measuredMission();
+    writeFile(dir / "measured.txt", std::vector<uint8_t>(source.begin(), source.end()));
+    tool(dir, {"mission-compile", "measured.txt", "data/mapl1"});
+    const fs::path recording = dir / "recordings" / "mission1.rec";
+
+    // Buildings and cells; hit points; turrets and launchers; turret speeds; spawner runs
+    // between volleys (rate 0 and 255); turrets firing up; then what the replay met.
+    const std::string mapColumns = "| 1 | 2, 4 | 3 | 2, 1 | 1-6 | 1-256 | 2 | ";
+    struct Case {
+        const char* what;
+        int fireFrames;  // 0: no recording
+        std::string replayColumns;
+    };
+    const Case cases[] = {
+        {"no recording", 0, "- | - | - | - | - | - | no recording |"},
+        // 32 shot-frames on the screen in 48 frames.
+        {"won before the recording ends", 60, "2 | 259 | 0.7, 2 | 48 | 4 | 0 | won |"},
+        // 30 in 44.
+        {"cut short", 44, "2 | 259 | 0.7, 2 | 44 | 4 | 0 | unfinished |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(recording);
+        if (c.fireFrames) writeFile(recording, std::vector<uint8_t>(c.fireFrames, 0x10));
+        const ToolRun run = runTool(dir, {"difficulty", "data", "recordings", "1"});
+        ASSERT_EQ(run.code, 0) << run.output;
+        std::istringstream lines(run.output);
+        std::string header, rule, row, more;
+        std::getline(lines, header);
+        std::getline(lines, rule);
+        std::getline(lines, row);
+        EXPECT_EQ(header.rfind("| mission | targets (buildings, cells) |", 0), 0u) << header;
+        EXPECT_EQ(row, mapColumns + c.replayColumns);
+        EXPECT_FALSE(std::getline(lines, more)) << run.output;
+    }
+
+    // The runner that CI replays the recordings with flies the same flight.
+    writeFile(recording, std::vector<uint8_t>(60, 0x10));
+    const CommandResult replay = runCommand(
+        std::string(ZANDORK_HEADLESS) + " --fps 0 --data " + shellQuote((dir / "data").string()) +
+        " --mission 1 --replay " + shellQuote(recording.string()));
+    EXPECT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_NE(replay.output.find(
+                  "{\"replay\":\"won\",\"mission\":1,\"frames\":48,\"timePoints\":4,\"ships\":20,"),
+              std::string::npos)
+        << replay.output;
+
+    // A mission the data lacks, a recordings directory that is not there, a mission past
+    // the ten.
+    const ToolRun missing = runTool(dir, {"difficulty", "data", "recordings", "2"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("mapl2\": no such file"), std::string::npos) << missing.output;
+    const ToolRun nowhere = runTool(dir, {"difficulty", "data", "recordngs", "1"});
+    EXPECT_EQ(nowhere.code, 1);
+    EXPECT_NE(nowhere.output.find("\"recordngs\": no such directory"), std::string::npos)
+        << nowhere.output;
+    EXPECT_EQ(runTool(dir, {"difficulty", "data", "recordings", "11"}).code, 2);
 }
 
 TEST(MissionTool, RenderDrawsTheWholeMapThroughTheGame) {

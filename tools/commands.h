@@ -25,5 +25,7 @@ int missionCompile(const Args& args);    // mission-compile SOURCE.txt OUT (mapl
 int missionDecompile(const Args& args);  // mission-decompile IN OUT.txt
 int missionCheck(const Args& args);      // check MISSION [blocks.spr]
 int renderMission(const Args& args);     // render-mission MISSION blocks.spr OUT.png [--overlay]
+// difficulty DATA_DIR RECORDINGS_DIR [MISSION...]: a table of every mission's figures
+int missionDifficulty(const Args& args);
 
 }  // namespace zk::tools

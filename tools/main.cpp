@@ -43,6 +43,9 @@ const Command kCommands[] = {
      zk::tools::missionCheck},
     {"render-mission", "MISSION blocks.spr OUT.png [--overlay]  the whole map as a picture",
      zk::tools::renderMission},
+    {"difficulty",
+     "DATA_DIR RECORDINGS_DIR [MISSION...]  each mission's map and winning recording in figures",
+     zk::tools::missionDifficulty},
 };
 
 void printHelp() {

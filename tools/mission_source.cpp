@@ -18,6 +18,8 @@ constexpr int kColumns = 10;
 constexpr int kRows = 32;
 constexpr int kFirstCommand = 2;  // bytes 0 and 1 are the template and its hit points
 constexpr int kLastTemplate = 22;
+// Templates up to this one are shots: a flight record naming one releases nothing.
+constexpr int kLastShot = 4;
 constexpr uint8_t kNone = 255;
 
 const char* const kDirectionNames[8] = {"up-left", "up-right", "down-left", "down-right",
@@ -1166,6 +1168,25 @@ std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
             r && signedByte(r->bytes[0]) > kLastTemplate)
             warn("releases template " + std::to_string(signedByte(r->bytes[0])) +
                  "; the templates end at 22: it releases nothing");
+        // Values the game takes as they are, though no author means them: they make a
+        // map that plays, but not as it reads.
+        if (hp > 0 && im.cellBlock[i] == kNone)
+            warn("a target on a cell without a block: it cannot be seen");
+        if (hp <= 0 && (im.cellShotDirs[i] || im.cellMissile[i])) {
+            const bool both = im.cellShotDirs[i] && im.cellMissile[i];
+            const std::string gun = both                 ? "a turret and a missile launcher"
+                                    : im.cellShotDirs[i] ? "a turret"
+                                                         : "a missile launcher";
+            warn(gun + " but its hit points are " + std::to_string(hp) +
+                 (both ? ": they never fire" : ": it never fires"));
+        }
+        if (im.cellShotDirs[i] && im.cellShotSpeed[i] == 0)
+            warn("a turret of speed 0: its shots stand still on the map");
+        if (const FlightRecord* r = script[static_cast<size_t>(c)];
+            r && signedByte(r->bytes[0]) > kLastShot && signedByte(r->bytes[0]) <= kLastTemplate &&
+            r->bytes[1] == 0)
+            warn("releases template " + std::to_string(signedByte(r->bytes[0])) +
+                 " with 0 hit points: the flyer takes 256 hits");
         if (link == 0) continue;
         if (link > kMissionCells) {
             warn("link " + std::to_string(link) +

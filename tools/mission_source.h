@@ -64,7 +64,8 @@ std::string decompileMission(const MissionImage& image);
 
 // A fault of a mission file: the message names the cell, when there is one. A warning
 // is a value the game loads and guards where it uses it (a link outside the map, a
-// template number past the table): the map plays, but not as its author meant.
+// template number past the table), or one it plays as it is though no map means it (a
+// gun that never fires, a target nobody sees): the map plays, but not as its author meant.
 struct MissionFault {
     int cell = 0;  // 0: the file as a whole
     std::string message;
