@@ -981,7 +981,8 @@ INDEX = {}  # name -> index, for the README
 GROUPS = {
     "world_green": list(range(0, 19)),                        # grassland, forest, islands
     "world_dry_cold": list(range(19, 37)) + [149],            # desert, ice, crystal
-    "world_built": list(range(106, 133)),                     # city, volcanic, station, fortress
+    "world_built_a": list(range(106, 120)),                   # city, orbital station
+    "world_built_b": list(range(120, 133)),                   # volcanic, fortress
     "shared_targets": list(range(133, 149)) + [150, 151, 152],  # targets, platform gun, wreck, pad
 }
 WRECK, LANDING_PAD = 151, 152  # the wreck must stay count - 2
