@@ -95,7 +95,8 @@ TEST(Settings, EachKindOfBadLineIsNamedAndSkipped) {
         {"[window]\nscaling = blurry", "expected sharp, whole or stretch"},
         {"[window]\ncolour = red", "unknown setting \"colour\" in [window]"},
         {"[keys]\njump = space", "unknown key binding \"jump\""},
-        {"[keys]\nfire = spacebar", "unknown key \"spacebar\""},
+        {"[keys]\nfire = spacebar", "unknown key \"spacebar\" (did you mean space?); line ignored"},
+        {"[keys]\nup = ctrl", "unknown key \"ctrl\" (did you mean lctrl or rctrl?); line ignored"},
         {"[keys]\nfire =", "no keys given"},
         {"[gamepad]\nfire = z", "unknown gamepad input \"z\""},
         {"[gamepad]\nscreenshot = a", "unknown gamepad binding \"screenshot\""},
@@ -117,6 +118,24 @@ TEST(Settings, EachKindOfBadLineIsNamedAndSkipped) {
         EXPECT_EQ(s.scale, 5);
         EXPECT_EQ(Settings().bindings.keys, s.bindings.keys);  // a bad binding changes nothing
     }
+}
+
+// A mistyped name in a list costs only itself: the keys around it are bound, and the
+// warning names each unknown one with the names it is nearest to.
+TEST(Settings, AnUnknownKeyInAListDropsOnlyItself) {
+    Settings s;
+    std::vector<std::string> warnings;
+    parseSettings("[keys]\nup = w f13 ctrl\n[gamepad]\nfire = a bx\n", "my.ini", s, warnings);
+    EXPECT_EQ(s.bindings.keys[static_cast<size_t>(Action::Up)],
+              (std::vector<KeyUsage>{*keyFromName("w")}));
+    EXPECT_EQ(s.bindings.pad[static_cast<size_t>(Action::Fire)].size(), 1u);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0],
+              "my.ini:2: unknown key \"f13\" (did you mean f1, f3, f10 or f11?); unknown key "
+              "\"ctrl\" (did you mean lctrl or rctrl?); the others are taken");
+    EXPECT_EQ(warnings[1],
+              "my.ini:4: unknown gamepad input \"bx\" (did you mean b or x?); the others "
+              "are taken");
 }
 
 TEST(Settings, LinesOfAnUnknownSectionAreReportedNotTaken) {

@@ -1,6 +1,10 @@
 #include "hosts/common/bindings.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+#include "hosts/common/text.h"
 
 namespace zk {
 
@@ -229,42 +233,111 @@ Bindings defaultBindings() {
     return b;
 }
 
-std::optional<std::vector<KeyUsage>> parseKeyList(std::string_view text, std::string& fault) {
-    const std::vector<std::string> names = words(text);
-    std::vector<KeyUsage> out;
-    if (names.size() == 1 && names[0] == "none") return out;
-    if (names.empty()) {
-        fault = "no keys given (write \"none\" to leave it unbound)";
-        return std::nullopt;
-    }
-    for (const std::string& n : names) {
-        std::optional<KeyUsage> key = keyFromName(n);
-        if (!key) {
-            fault = "unknown key \"" + n + "\"";
-            return std::nullopt;
+namespace {
+
+// Edits (insert, delete, change one letter) that turn a into b.
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
         }
-        addOnce(out, *key);
     }
+    return row[b.size()];
+}
+
+// The known names a mistyped one most likely meant: those that hold it whole ("ctrl" in
+// "lctrl" and "rctrl") or that it holds ("space" in "spacebar"), else those one or two
+// edits away, nearest first; at most four.
+std::vector<std::string> nearestNames(const std::string& name,
+                                      const std::vector<std::string>& known) {
+    std::vector<std::string> out;
+    for (const std::string& k : known) {
+        const bool holds = name.size() >= 2 && k.find(name) != std::string::npos;
+        const bool held = k.size() >= 3 && name.find(k) != std::string::npos;
+        if (k != name && (holds || held)) out.push_back(k);
+    }
+    if (out.empty()) {
+        for (size_t d = 1; d <= 2 && out.empty(); ++d)
+            for (const std::string& k : known)
+                if (editDistance(name, k) == d) out.push_back(k);
+    }
+    if (out.size() > 4) out.resize(4);
     return out;
 }
 
-std::optional<std::vector<PadInput>> parsePadList(std::string_view text, std::string& fault) {
+// Every name a list may hold, for the hints.
+std::vector<std::string> allKeyNames() {
+    std::vector<std::string> names;
+    for (const NamedKey& k : kKeys) names.emplace_back(k.name);
+    for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
+    for (int f = 1; f <= 12; ++f) names.push_back("f" + std::to_string(f));
+    for (int k = 1; k <= 9; ++k) names.push_back("kp" + std::to_string(k));
+    return names;
+}
+
+std::vector<std::string> allPadNames() {
+    std::vector<std::string> names;
+    for (std::string_view b : kPadButtons) names.emplace_back(b);
+    for (size_t i = 0; i < kPadAxes.size(); ++i) {
+        names.push_back(std::string(kPadAxes[i]) + "+");
+        if (i < 4) names.push_back(std::string(kPadAxes[i]) + "-");
+    }
+    return names;
+}
+
+// Takes the names it knows and says which it did not, each with the names it is
+// nearest to: one mistyped name costs only itself, not the whole list. Nothing when no
+// name was known (the binding then stays as it was).
+template <typename T, typename Lookup>
+std::optional<std::vector<T>> parseList(std::string_view text, std::string& fault, const char* what,
+                                        const char* none, Lookup lookup,
+                                        const std::vector<std::string>& known) {
     const std::vector<std::string> names = words(text);
-    std::vector<PadInput> out;
+    std::vector<T> out;
+    fault.clear();
     if (names.size() == 1 && names[0] == "none") return out;
     if (names.empty()) {
-        fault = "no gamepad inputs given (write \"none\" to leave it unbound)";
+        fault = none;
         return std::nullopt;
     }
     for (const std::string& n : names) {
-        std::optional<PadInput> input = padInputFromName(n);
-        if (!input) {
-            fault = "unknown gamepad input \"" + n + "\"";
-            return std::nullopt;
+        if (std::optional<T> item = lookup(n)) {
+            addOnce(out, *item);
+            continue;
         }
-        addOnce(out, *input);
+        if (!fault.empty()) fault += "; ";
+        fault += std::string("unknown ") + what + " \"" + text::printable(n) + "\"";
+        const std::vector<std::string> near = nearestNames(text::lower(n), known);
+        if (!near.empty()) {
+            fault += " (did you mean";
+            for (size_t i = 0; i < near.size(); ++i)
+                fault += (i == 0 ? " " : i + 1 == near.size() ? " or " : ", ") + near[i];
+            fault += "?)";
+        }
     }
+    if (out.empty()) return std::nullopt;
     return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<KeyUsage>> parseKeyList(std::string_view text, std::string& fault) {
+    return parseList<KeyUsage>(text, fault, "key",
+                               "no keys given (write \"none\" to leave it unbound)", keyFromName,
+                               allKeyNames());
+}
+
+std::optional<std::vector<PadInput>> parsePadList(std::string_view text, std::string& fault) {
+    return parseList<PadInput>(text, fault, "gamepad input",
+                               "no gamepad inputs given (write \"none\" to leave it unbound)",
+                               padInputFromName, allPadNames());
 }
 
 bool HeldActions::press(Action action) {

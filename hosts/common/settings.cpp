@@ -159,19 +159,21 @@ std::optional<std::string> takeBinding(std::string_view section, std::string_vie
     if (!action || (pad && *action == Action::Screenshot)) {
         return "unknown " + std::string(pad ? "gamepad" : "key") + " binding \"" +
                std::string(key) + "\" (known: up down left right fire pause quit" +
-               (pad ? "" : " screenshot") + (pad ? " threshold" : "") + ")";
+               (pad ? "" : " screenshot") + (pad ? " threshold" : "") + "); line ignored";
     }
     std::string fault;
     const auto index = static_cast<size_t>(*action);
     if (pad) {
         auto inputs = parsePadList(value, fault);
-        if (!inputs) return fault;
+        if (!inputs) return fault + "; line ignored";
         settings.bindings.pad[index] = std::move(*inputs);
     } else {
         auto keys = parseKeyList(value, fault);
-        if (!keys) return fault;
+        if (!keys) return fault + "; line ignored";
         settings.bindings.keys[index] = std::move(*keys);
     }
+    // Some names were not known: the others are taken all the same.
+    if (!fault.empty()) return fault + "; the others are taken";
     return std::nullopt;
 }
 
@@ -193,10 +195,10 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        auto warn = [&](const std::string& fault) {
-            warnings.push_back(name + ":" + std::to_string(lineNumber) + ": " + fault +
-                               "; line ignored");
+        auto say = [&](const std::string& message) {
+            warnings.push_back(name + ":" + std::to_string(lineNumber) + ": " + message);
         };
+        auto warn = [&](const std::string& fault) { say(fault + "; line ignored"); };
 
         if (size_t hash = line.find_first_of("#;"); hash != std::string_view::npos)
             line = line.substr(0, hash);
@@ -226,7 +228,7 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
             continue;
         }
         if (section == "keys" || (section == "gamepad" && key != "threshold")) {
-            if (auto fault = takeBinding(section, key, value, settings)) warn(*fault);
+            if (auto fault = takeBinding(section, key, value, settings)) say(*fault);
             continue;
         }
         bool known = false;
