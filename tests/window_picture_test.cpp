@@ -45,6 +45,23 @@ std::vector<uint32_t> blackPicture() {
     return std::vector<uint32_t>(kPictureWidth * kPictureHeight, 0);
 }
 
+// The window a scale asks for is one the picture fills, whatever the scaling: whole
+// scaling at the default scale no longer leaves a band of black round the picture.
+TEST(PictureRect, TheWindowForAScaleIsFilledByThePicture) {
+    for (Scaling scaling : {Scaling::Sharp, Scaling::Whole, Scaling::Stretch})
+        for (Aspect aspect : {Aspect::Monitor, Aspect::Square})
+            for (int scale = 1; scale <= 6; ++scale) {
+                SCOPED_TRACE(::testing::Message() << static_cast<int>(scaling) << " "
+                                                  << static_cast<int>(aspect) << " " << scale);
+                const PictureRect window = windowSize(scale, scaling, aspect);
+                EXPECT_EQ(window.w, 320 * scale);
+                EXPECT_EQ(pictureRect(window.w, window.h, scaling, aspect),
+                          (PictureRect{0, 0, window.w, window.h}));
+            }
+    EXPECT_EQ(windowSize(3, Scaling::Whole, Aspect::Monitor), (PictureRect{0, 0, 960, 800}));
+    EXPECT_EQ(windowSize(3, Scaling::Sharp, Aspect::Monitor), (PictureRect{0, 0, 960, 720}));
+}
+
 TEST(Scaler, WholeMultiplesAreExactBlocks) {
     auto picture = blackPicture();
     picture[5 * kPictureWidth + 7] = 0x123456;

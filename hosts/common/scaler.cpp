@@ -17,16 +17,32 @@ uint32_t blend(uint32_t p, uint32_t q, uint32_t w) {
 
 }  // namespace
 
+namespace {
+
+// Whole scaling: every pixel the same whole size; on the monitor's shape the height is
+// the nearest whole multiple to 1.2 times the width's, so the shape is close to 4:3.
+int wholeHeightMultiple(int k, Aspect aspect) {
+    return aspect == Aspect::Monitor ? (k * 6 + 2) / 5 : k;
+}
+
+}  // namespace
+
+PictureRect windowSize(int scale, Scaling scaling, Aspect aspect) {
+    const int k = std::max(scale, 1);
+    const int shownHeight = aspect == Aspect::Monitor ? 240 : kPictureHeight;
+    if (scaling == Scaling::Whole)
+        return {0, 0, kPictureWidth * k, kPictureHeight * wholeHeightMultiple(k, aspect)};
+    return {0, 0, kPictureWidth * k, shownHeight * k};
+}
+
 PictureRect pictureRect(int windowWidth, int windowHeight, Scaling scaling, Aspect aspect) {
     PictureRect r{0, 0, std::max(windowWidth, 0), std::max(windowHeight, 0)};
     // The old monitor drew the 200 lines over the height of a 4:3 picture.
     const int shownHeight = aspect == Aspect::Monitor ? 240 : kPictureHeight;
     if (scaling == Scaling::Stretch) return r;
     if (scaling == Scaling::Whole) {
-        // Every pixel the same whole size; on the monitor's shape the height is the
-        // nearest whole multiple to 1.2 times the width's, so the shape is close to 4:3.
         for (int k = windowWidth / kPictureWidth; k >= 1; --k) {
-            const int ky = aspect == Aspect::Monitor ? (k * 6 + 2) / 5 : k;
+            const int ky = wholeHeightMultiple(k, aspect);
             if (kPictureHeight * ky <= windowHeight) {
                 r.w = kPictureWidth * k;
                 r.h = kPictureHeight * ky;

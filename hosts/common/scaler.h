@@ -24,6 +24,10 @@ struct PictureRect {
 // The picture's place in a window of the given size, centred, black around it.
 PictureRect pictureRect(int windowWidth, int windowHeight, Scaling scaling, Aspect aspect);
 
+// The window a scale asks for: the picture at that many pixels a pixel, filling it
+// (with whole scaling, the whole multiples the picture is drawn at; only w and h count).
+PictureRect windowSize(int scale, Scaling scaling, Aspect aspect);
+
 class Scaler {
   public:
     // Scales a 320 x 200 picture of 0xRRGGBB pixels to `size` (only w and h count) into

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -81,18 +83,32 @@ SdlHost::SdlHost(SdlHostOptions options)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    // With no display SDL falls back to drawing off screen, and the game would run
+    // unseen: only a driver asked for by name may show nothing.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_Quit();
+        throw std::runtime_error(
+            "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+            "start it from a desktop session, or play in the browser: ./play.sh web");
+    }
 
-    const int shownHeight = settings.aspect == Aspect::Monitor ? 240 : kHeight;
     int scale = std::clamp(settings.scale, 1, 16);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        while (scale > 1 && (kWidth * scale > usable.w || shownHeight * scale > usable.h)) --scale;
+        while (scale > 1) {
+            const PictureRect size = windowSize(scale, settings.scaling, settings.aspect);
+            if (size.w <= usable.w && size.h <= usable.h) break;
+            --scale;
+        }
     }
+    const PictureRect size = windowSize(scale, settings.scaling, settings.aspect);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     try {
-        presenter_ =
-            std::make_unique<Presenter>(settings, kWidth * scale, shownHeight * scale, flags);
+        presenter_ = std::make_unique<Presenter>(settings, size.w, size.h, flags);
     } catch (...) {
         SDL_Quit();
         throw;

@@ -17,6 +17,9 @@
 //   ZANDORK_TRACE       a file for the headless runner's trace of this run
 //   ZANDORK_VERBOSE     1 says on standard error how the picture is drawn
 
+#include <SDL.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +48,15 @@ const char* env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
+// A fault that stops the game, on standard error; started from a desktop menu nobody
+// reads that, so with no terminal it is shown in a message box as well.
+void tellFatal(const std::string& message) {
+    std::fprintf(stderr, "zandork: %s\n", message.c_str());
+    if (isatty(STDERR_FILENO) || isatty(STDOUT_FILENO)) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork", message.c_str(),
+                             nullptr);
+}
+
 std::filesystem::path programPath(const char* argv0) {
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -62,10 +74,9 @@ int main(int argc, char** argv) {
         zk::findDataDirectory(settings.data, env, programPath(argv[0]), warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "zandork: %s\n", w.c_str());
     if (std::error_code ec; !std::filesystem::is_directory(data, ec)) {
-        std::fprintf(stderr,
-                     "zandork: %s: no such directory; the game's files are looked for there "
-                     "(ZANDORK_DATA, or the data setting)\n",
-                     zk::text::printable(data.string()).c_str());
+        tellFatal(zk::text::printable(data.string()) +
+                  ": no such directory; the game's files are looked for there "
+                  "(ZANDORK_DATA, or the data setting)");
         return 1;
     }
 
@@ -138,6 +149,12 @@ int main(int argc, char** argv) {
         });
         host.attachGame(nullptr);
         machine.attachHost(nullptr);
+        // The game's own last words on a fault (a data file it could not use) went to
+        // standard output.
+        if (code != 0 && code != zk::kForcedEndExitCode && !machine.dos.printed().empty() &&
+            !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork",
+                                     machine.dos.printed().back().c_str(), nullptr);
         recorder.finish(host.flips(), machine.now(), code);
         if (settings.paceReport)
             std::fputs(host.paceReport().text(machine.vga.refreshPeriodNs()).c_str(), stderr);
@@ -149,7 +166,7 @@ int main(int argc, char** argv) {
         }
         return code;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zandork: %s\n", e.what());
+        tellFatal(e.what());
         return 1;
     }
 }
