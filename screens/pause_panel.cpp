@@ -73,8 +73,10 @@ void pausePanel(Game& game) {
     for (;;) {
         flipAndCopy(game);
         drawOpenPanel(game);
+        const uint8_t before = c.soundSetting;
         if ((readControlByte(game) & kControlLeft) && c.soundSetting > 0) --c.soundSetting;
         if ((readControlByte(game) & kControlRight) && c.soundSetting < 3) ++c.soundSetting;
+        if (c.soundSetting != before) game.soundChosen = true;
         // A held key holds the panel, so a held arrow changes the setting only once.
         for (;;) {
             const uint8_t control = readControlByte(game);

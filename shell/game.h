@@ -66,6 +66,10 @@ struct Game {
     bool bestTimesLoaded = false;
     // The program is on its way out; a host asking it to end again changes nothing.
     bool ending = false;
+    // The sound setting the program starts with (a host may keep the player's last
+    // choice), and whether the player has chosen one in the pause panel since.
+    uint8_t startSoundSetting = 1;
+    bool soundChosen = false;
     GameObserver* observer = nullptr;
 
     // The player's tick is the frame counter of the game flow.

@@ -77,7 +77,7 @@ void startUp(Game& game, const std::vector<std::string>& args) {
     installTimer(game);
     game.sound.musicOn = 0;
     game.sound.musicMode = kMusicSilence;
-    game.counters.soundSetting = 1;
+    game.counters.soundSetting = game.startSoundSetting <= 3 ? game.startSoundSetting : 1;
     applySoundSetting(game);
     machine.dos.printLine("WAIT A MONENT ...");
     game.display.drawPage = 0;

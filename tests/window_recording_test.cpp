@@ -201,6 +201,18 @@ TEST(KeyRecording, HeaderIsReadFromTheText) {
 
     EXPECT_FALSE(applyScriptHeader("\n\n#! fps\n", "k.txt", false, false, options, &error));
     EXPECT_EQ(error, "k.txt:3: bad pace \"\" (want flips per second)");
+
+    // A kept sound setting is written only when it is not the game's own, and read back.
+    RecordingHeader header;
+    EXPECT_EQ(recordingHeaderText(header).find("#! sound"), std::string::npos);
+    header.sound = 3;
+    HeadlessOptions sound;
+    ASSERT_TRUE(
+        applyScriptHeader(recordingHeaderText(header), "k.txt", false, false, sound, &error))
+        << error;
+    EXPECT_EQ(sound.startSound, 3);
+    EXPECT_FALSE(applyScriptHeader("#! sound 4\n", "k.txt", false, false, sound, &error));
+    EXPECT_EQ(error, "k.txt:1: bad sound setting \"4\" (want 0 to 3)");
 }
 
 TEST(DataHome, InstalledDataIsCopiedForThePlayerKeepingTheBestTimes) {

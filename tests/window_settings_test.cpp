@@ -138,6 +138,31 @@ TEST(Settings, AnUnknownKeyInAListDropsOnlyItself) {
               "are taken");
 }
 
+// The sound setting chosen in the game is kept by changing one line of the player's
+// file, or adding it; every other line stays as the player wrote it.
+TEST(Settings, TheKeptSoundSettingChangesOnlyItsOwnLine) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", "[game]\nsound = 2\n"},
+        {"# mine\n[window]\nscale = 4", "# mine\n[window]\nscale = 4\n\n[game]\nsound = 2\n"},
+        {"[game]\nfps = 30\n[keys]\nfire = z\n", "[game]\nsound = 2\nfps = 30\n[keys]\nfire = z\n"},
+        {"[GAME]\n  Sound=0 \n# after\n", "[GAME]\nsound = 2\n# after\n"},
+        {"[keys]\nsound = x\n[game]\n", "[keys]\nsound = x\n[game]\nsound = 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        const std::string after = withSoundSetting(c.before, 2);
+        EXPECT_EQ(after, c.after);
+        Settings s;
+        std::vector<std::string> warnings;
+        parseSettings(after, "my.ini", s, warnings);
+        EXPECT_EQ(s.sound, 2);
+    }
+}
+
 TEST(Settings, LinesOfAnUnknownSectionAreReportedNotTaken) {
     Settings s;
     std::vector<std::string> warnings;

@@ -64,6 +64,7 @@ std::string recordingHeaderText(const RecordingHeader& header) {
     text += "#! args";
     for (const std::string& a : header.args) text += " " + a;
     text += "\n";
+    if (header.sound != 1) text += "#! sound " + std::to_string(header.sound) + "\n";
     return text;
 }
 

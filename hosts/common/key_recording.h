@@ -55,6 +55,7 @@ struct RecordingHeader {
     int fps = 35;
     bool ega = false;
     std::vector<std::string> args;  // the game's own command line
+    int sound = 1;                  // the sound setting the game started with
 };
 std::string recordingHeaderText(const RecordingHeader& header);
 

@@ -73,6 +73,12 @@ const std::vector<Field>& fields() {
              if (b) s.paceReport = *b;
              return b.has_value();
          }},
+        {"game", "sound", nullptr, "0 silent, 1 effects, 2 music or 3 both",
+         [](std::string_view v, Settings& s) {
+             auto n = wholeNumber(v, 0, 3);
+             if (n) s.sound = *n;
+             return n.has_value();
+         }},
         {"game", "adapter", "ZANDORK_ADAPTER", "vga or ega",
          [](std::string_view v, Settings& s) {
              const std::string a = lower(v);
@@ -178,6 +184,42 @@ std::optional<std::string> takeBinding(std::string_view section, std::string_vie
 }
 
 }  // namespace
+
+std::string withSoundSetting(std::string_view text, int sound) {
+    const std::string line = "sound = " + std::to_string(sound);
+    std::string out;
+    std::string section;
+    bool done = false;
+    bool sawGame = false;
+    size_t gameEnd = std::string::npos;  // where a line of [game] may be added
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view raw = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::string_view t = trim(raw);
+        if (!t.empty() && t.front() == '[' && t.back() == ']') {
+            section = lower(t.substr(1, t.size() - 2));
+            out += std::string(raw) + "\n";
+            if (section == "game") {
+                sawGame = true;
+                gameEnd = out.size();
+            }
+            continue;
+        }
+        const size_t eq = t.find('=');
+        if (!done && section == "game" && eq != std::string_view::npos &&
+            lower(trim(t.substr(0, eq))) == "sound") {
+            out += line + "\n";
+            done = true;
+            continue;
+        }
+        out += std::string(raw) + "\n";
+    }
+    if (done) return out;
+    if (sawGame) return out.insert(gameEnd, line + "\n");
+    if (!out.empty() && out.substr(out.size() - 2) != "\n\n") out += "\n";
+    return out + "[game]\n" + line + "\n";
+}
 
 std::optional<bool> yesNo(std::string_view value) {
     return yesOrNo(value);
@@ -293,6 +335,8 @@ std::string defaultSettingsText() {
         "pace-report = no      # ZANDORK_PACE_REPORT: at the end, how long pages were shown\n"
         "adapter = vga         # ZANDORK_ADAPTER: vga, or ega for the old card's look\n"
         "# data = /some/dir    # ZANDORK_DATA: where the game's files are\n"
+        "# sound = 1           # 0 silent, 1 effects, 2 music, 3 both: kept here when\n"
+        "                      # changed in the pause panel\n"
         "\n[window]\n"
         "scale = 3             # ZANDORK_SCALE: window size in multiples of 320 x 240\n"
         "fullscreen = no       # ZANDORK_FULLSCREEN (Alt+Enter switches at any time)\n"

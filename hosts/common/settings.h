@@ -32,6 +32,9 @@ struct Settings {
     Renderer renderer = Renderer::Auto;
     bool freezeUnfocused = true;  // emulated time stands still while the window is away
     Bindings bindings = defaultBindings();
+    // The sound setting to start with (0 silent, 1 effects, 2 music, 3 both): the
+    // player's last choice in the pause panel; none: the game's own 1.
+    std::optional<int> sound;
 };
 
 // Reads a settings file's text over `settings`. Every bad line is left out and reported
@@ -50,6 +53,11 @@ using EnvLookup = std::function<const char*(const char*)>;
 // ZANDORK_ADAPTER, ZANDORK_SCALING, ZANDORK_ASPECT, ZANDORK_RENDERER over `settings`; an unusable
 // value is reported in `warnings` and leaves the setting as the file had it.
 void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std::string>& warnings);
+
+// The settings text with "sound = N" in its [game] section: the line changed where it is,
+// or added under [game] (a section added at the end when there is none); every other
+// line, comment and blank kept as it was.
+std::string withSoundSetting(std::string_view text, int sound);
 
 // $XDG_CONFIG_HOME/zandork/settings.ini, or ~/.config/zandork/settings.ini; empty when
 // neither variable is set.

@@ -11,6 +11,7 @@
 #include "platform/file_write.h"
 #include "platform/machine.h"
 #include "shell/game.h"
+#include "shell/game_flow.h"
 #include "shell/program.h"
 
 namespace zk {
@@ -124,17 +125,11 @@ void HeadlessHost::onMissionStart(const Game&) {
         demoState_ = DemoState::Recording;
 }
 
-void HeadlessHost::onPlayFrame(const Game& game, uint8_t control) {
+void HeadlessHost::onPlayFrame(const Game& /*game*/, uint8_t control) {
     if (!replay_.empty() && game_) {
         // The player has read this frame's byte: the next frame's goes in now. The
         // recording holds no Pause or Quit, so the rest of this frame reads it alike.
-        if (++replayFrame_ < replay_.size()) {
-            game_->keyboard.controlByte = replay_[replayFrame_];
-        } else if (replayFrame_ > replay_.size()) {
-            endReplay(game, false,
-                      options_.replayPath + ": the recording ended with " +
-                          std::to_string(game.counters.targetsLeft) + " targets left");
-        }
+        if (++replayFrame_ < replay_.size()) game_->keyboard.controlByte = replay_[replayFrame_];
     }
     if (demoState_ != DemoState::Recording) return;
     // The demo feeds the byte it reads in one frame to the player in the next, and its
@@ -183,6 +178,16 @@ void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
     flipTimes_.push_back(machine.now());
     drainSpeaker(machine);
     if (trace_.is_open()) writeTraceLine(machine);
+    // The flip closes a frame of play: once the recording's last byte has been played
+    // out, a mission that goes on is unfinished. Told here rather than when the next
+    // frame reads its byte, as by then that frame has moved the ship and its shots have
+    // hit with a byte that is not in the recording.
+    if (!replay_.empty() && game_ && replayFrame_ >= replay_.size() && game_->screen == "play" &&
+        game_->playFrameNumber > 0 && missionGoesOn(*game_)) {
+        endReplay(*game_, false,
+                  options_.replayPath + ": the recording ended with " +
+                      std::to_string(game_->counters.targetsLeft) + " targets left");
+    }
     if (options_.maxFlips >= 0 && flipCount_ >= options_.maxFlips) {
         // A screenshot of this very flip needs the refresh that shows it.
         bool shotDue =

@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     try {
-        exitCode =
-            zk::runProgram(machine, gameArgs, [&host](zk::Game& game) { host.attachGame(&game); });
+        exitCode = zk::runProgram(machine, gameArgs, [&host, &options](zk::Game& game) {
+            game.startSoundSetting = static_cast<uint8_t>(options.startSound);
+            host.attachGame(&game);
+        });
     } catch (const zk::HeadlessStop& stop) {
         if (!stop.message.empty()) std::cerr << stop.message << "\n";
         exitCode = stop.exitCode;

@@ -92,9 +92,13 @@ bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsG
                 return fail("bad game arguments \"" + std::string(value) +
                             "\" (want e, v or nothing)");
             if (options.gameArgs.empty() && !value.empty()) options.gameArgs.emplace_back(value);
+        } else if (key == "sound") {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '3')
+                return fail("bad sound setting \"" + std::string(value) + "\" (want 0 to 3)");
+            options.startSound = value[0] - '0';
         } else if (key != "end") {  // the end of a game ended at once is the script's
             return fail("unknown header line \"#! " + std::string(key) +
-                        "\" (known: fps adapter args end)");
+                        "\" (known: fps adapter args sound end)");
         }
     }
     return true;

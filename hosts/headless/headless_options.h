@@ -43,6 +43,7 @@ struct HeadlessOptions {
     int fps = 35;                       // 0 runs unpaced
     bool paceReport = false;            // how long each page was shown, on standard error
     std::vector<std::string> gameArgs;  // passed to the game as its own command line
+    int startSound = 1;                 // the sound setting the game starts with
 };
 
 // False (with error set) on an unknown option or a bad value, or a screenshot asked of a
@@ -54,7 +55,8 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
 const char* headlessUsage();
 
 // A recording made in the window says in "#! NAME VALUE" lines at the top of its key
-// script how it was played: "fps N", "adapter vga|ega", "args [e|v]" ("end" lines are
+// script how it was played: "fps N", "adapter vga|ega", "args [e|v]", "sound N" (the
+// sound setting the player had kept, when not the game's own 1) ("end" lines are
 // the script's, see parseKeyScript). They fill in what
 // the command line left unsaid (fpsGiven, egaGiven, an empty gameArgs); the header ends
 // at the first line that is neither empty nor a comment. False on a bad header line,

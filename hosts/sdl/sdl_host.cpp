@@ -398,6 +398,12 @@ void SdlHost::waitForFocus(Machine& machine) {
 
 void SdlHost::onFlip(Machine& machine, uint16_t /*start*/) {
     clock_.onFlip(machine.now());
+    // Taken while the pause panel shows it: the final screen's own setting later is
+    // not the player's choice.
+    if (game_ && game_->soundChosen) {
+        chosenSound_ = game_->counters.soundSetting;
+        game_->soundChosen = false;
+    }
     if (!options_.tracer) return;
     // The trace takes the speaker changes since the last flip out of the log; hear them
     // first.

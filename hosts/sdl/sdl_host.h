@@ -54,6 +54,8 @@ class SdlHost final : public Host {
     void attachGame(Game* game) { game_ = game; }
 
     int flips() const { return clock_.flips(); }
+    // The sound setting the player last chose in the pause panel, if any.
+    std::optional<int> chosenSound() const { return chosenSound_; }
     // The refresh rate of the monitor the window is on; 0 when unknown.
     double displayRefreshHz() const;
     // How long each page was shown on the modelled display, for --pace-report.
@@ -64,6 +66,7 @@ class SdlHost final : public Host {
     using Clock = std::chrono::steady_clock;
 
     Game* game_ = nullptr;
+    std::optional<int> chosenSound_;
 
     void handleEvent(Machine& machine, const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);

@@ -26,6 +26,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/costs.h"
+#include "platform/file_read.h"
+#include "platform/file_write.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 
@@ -55,6 +58,32 @@ void tellFatal(const std::string& message) {
     if (isatty(STDERR_FILENO) || isatty(STDOUT_FILENO)) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork", message.c_str(),
                              nullptr);
+}
+
+// The sound setting chosen in the pause panel, kept in the settings file for the next
+// start: only that line changes. A file that is there but cannot be read is left alone
+// (its own warning was given at start); one the player linked elsewhere is changed where
+// it lives.
+void keepSoundSetting(int sound) {
+    const std::string path = zk::settingsPath(env);
+    if (path.empty()) return;
+    std::filesystem::path target = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto resolved = std::filesystem::canonical(target, ec);
+        if (ec) return;
+        target = resolved;
+    }
+    const zk::FileRead read = zk::readFile(target, 1 << 20);
+    if (!read.ok() && read.status != zk::FileRead::Status::Missing) return;
+    const std::string text =
+        zk::withSoundSetting(std::string(read.bytes.begin(), read.bytes.end()), sound);
+    std::filesystem::create_directories(target.parent_path(), ec);
+    std::string fault;
+    if (!zk::writeOutputFile(
+            target, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &fault))
+        std::fprintf(stderr, "zandork: %s: %s; the sound setting is not kept\n", path.c_str(),
+                     fault.c_str());
 }
 
 std::filesystem::path programPath(const char* argv0) {
@@ -89,7 +118,8 @@ int main(int argc, char** argv) {
     zk::KeyRecorder recorder;
     if (const char* path = env("ZANDORK_RECORD")) {
         std::string error;
-        if (!recorder.open(path, {settings.fps, settings.ega, args}, &error)) {
+        if (!recorder.open(path, {settings.fps, settings.ega, args, settings.sound.value_or(1)},
+                           &error)) {
             std::fprintf(stderr, "zandork: %s\n", error.c_str());
             return 1;
         }
@@ -143,7 +173,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zandork: pace: unpaced\n");
         }
         machine.attachHost(&host);
-        const int code = zk::runProgram(machine, args, [&tracer, &host](zk::Game& game) {
+        const int code = zk::runProgram(machine, args, [&](zk::Game& game) {
+            game.startSoundSetting = static_cast<uint8_t>(settings.sound.value_or(1));
             host.attachGame(&game);
             if (tracer) tracer->attachGame(&game);
         });
@@ -156,6 +187,8 @@ int main(int argc, char** argv) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork",
                                      machine.dos.printed().back().c_str(), nullptr);
         recorder.finish(host.flips(), machine.now(), code);
+        if (host.chosenSound() && host.chosenSound() != settings.sound)
+            keepSoundSetting(*host.chosenSound());
         if (settings.paceReport)
             std::fputs(host.paceReport().text(machine.vga.refreshPeriodNs()).c_str(), stderr);
         if (tracer) {
