@@ -49,7 +49,10 @@ void countTime(Game& game) {
     Counters& c = game.counters;
     World& w = game.world;
     if (game.frameCount() % 10 == 0) {
-        c.timePoints = static_cast<uint16_t>(c.timePoints + 1);
+        // The mission time stops at the top of its 16 bits instead of wrapping to a
+        // time a player could never have flown (after some 5.2 hours of one mission),
+        // which would have been kept as the best.
+        if (c.timePoints != 0xFFFF) c.timePoints = static_cast<uint16_t>(c.timePoints + 1);
         c.totalTime += 1;
     }
     c.invisibleTimer = static_cast<uint16_t>(c.invisibleTimer + 1);

@@ -113,6 +113,19 @@ TEST(PlayFrame, PowerUpsEndWhenTheirCountersWrap) {
     EXPECT_EQ(c.messageOn, 0);
 }
 
+// A mission flown for hours keeps its time at the top of 16 bits: it never wraps to a
+// small time that would be kept as the best; the total time goes on counting.
+TEST(PlayFrame, TheMissionTimeStopsAtItsTopInsteadOfWrapping) {
+    FlowRig rig;
+    Game& g = rig.g();
+    Counters& c = g.counters;
+    c.timePoints = 65534;
+    c.totalTime = 65534;
+    for (int frame = 0; frame < 30; ++frame) playFrame(g);
+    EXPECT_EQ(c.timePoints, 65535);
+    EXPECT_EQ(c.totalTime, 65537u);
+}
+
 TEST(PlayFrame, MissionNinePulsesColourThreeThroughTheDac) {
     FlowRig rig(9);
     Game& g = rig.g();
