@@ -13,9 +13,11 @@ if [ "${1:-}" = web ]; then
     exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
 fi
 
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target zandork zandork_assets
+scripts/install-deps.sh play
+# The same build as ./test.sh's, so that neither redoes the other's work; zandork_game is
+# everything `cmake --install build` puts in place.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target zandork_game
 
 # "best" lives in a per-user directory so a rebuild never loses a best time.
 data="${XDG_DATA_HOME:-$HOME/.local/share}/zandork"

@@ -28,7 +28,10 @@ zandork_asset(kravn.fnt font-compile assets/font.txt)
 
 
 # Missions: compiled, then checked against the blocks bank; a map with a fault the game
-# cannot cope with fails the build and leaves no mapl file behind.
+# cannot cope with fails the build and leaves no mapl file behind. The check runs in the
+# build directory on relative names, so what it prints names data/mapl1, not where the
+# build lives; a clean map prints nothing, warnings and faults are shown.
+file(RELATIVE_PATH ZANDORK_DATA_REL ${CMAKE_BINARY_DIR} ${ZANDORK_DATA_DIR})
 foreach(n RANGE 1 10)
   set(src ${CMAKE_SOURCE_DIR}/assets/missions/mission${n}.txt)
   set(out ${ZANDORK_DATA_DIR}/mapl${n})
@@ -37,8 +40,12 @@ foreach(n RANGE 1 10)
       OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DATA_DIR}
       COMMAND zandork-data mission-compile ${src} ${out}
-      COMMAND sh -c "\"$1\" check \"$2\" \"$3\" || { rm -f \"$2\"; exit 1; }" check
-              $<TARGET_FILE:zandork-data> ${out} ${ZANDORK_DATA_DIR}/blocks.spr
+      COMMAND sh -c "said=$(\"$1\" check \"$2\" \"$3\") && ok=1 || ok=0; \
+[ -z \"$said\" ] || [ \"$said\" = \"$2: no faults\" ] || printf '%s\\n' \"$said\"; \
+[ $ok = 1 ] || { rm -f \"$2\"; exit 1; }"
+              check $<TARGET_FILE:zandork-data> ${ZANDORK_DATA_REL}/mapl${n}
+              ${ZANDORK_DATA_REL}/blocks.spr
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       DEPENDS zandork-data ${src} ${ZANDORK_DATA_DIR}/blocks.spr
       COMMENT "Building and checking mapl${n}"
       VERBATIM)

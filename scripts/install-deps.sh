@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its tests and its tools build with.
-# Usage: scripts/install-deps.sh [extra package ...]
+# Usage: scripts/install-deps.sh [play] [extra package ...]
+#   play: only what building and playing the game needs (./play.sh); without it, what
+#   the tests and benchmarks need as well (./test.sh, CI).
 set -euo pipefail
 
+play=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
 # xvfb and xdotool: the window's recording is tested in a real window on a virtual display.
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
-          libbenchmark-dev xvfb xdotool "$@")
+# appstream: the desktop entry and its metadata are validated as installed.
+tests=(googletest libgtest-dev libbenchmark-dev xvfb xdotool appstream)
+if [ "${1:-}" = play ]; then
+    shift
+    packages=("${play[@]}" "$@")
+else
+    packages=("${play[@]}" "${tests[@]}" "$@")
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(emscripten nodejs python3)
 [ "${1:-}" = "--no-browser" ] || packages+=(chromium)
-scripts/install-deps.sh "${packages[@]}"
+scripts/install-deps.sh play "${packages[@]}"
 
 if [ "${1:-}" != "--no-browser" ] && [ ! -d tests/web/node_modules/playwright-core ]; then
     (cd tests/web && npm install --no-audit --no-fund --silent)

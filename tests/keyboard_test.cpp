@@ -90,7 +90,8 @@ TEST(Keyboard, TheBiosStoresNoKeyForShiftAndToggleKeys) {
     for (uint8_t code : alone) rig.machine->keyboard.pushScanCode(code);
     rig.machine->spend(100'000);
     EXPECT_FALSE(rig.machine->biosKeyWaiting());
-    for (uint8_t code : {0x2A, 0x1E, 0x9E, 0xAA}) rig.machine->keyboard.pushScanCode(code);
+    for (uint8_t code : {uint8_t{0x2A}, uint8_t{0x1E}, uint8_t{0x9E}, uint8_t{0xAA}})
+        rig.machine->keyboard.pushScanCode(code);
     rig.machine->spend(10'000);
     ASSERT_TRUE(rig.machine->biosKeyWaiting());
     EXPECT_EQ(rig.machine->biosReadKey() >> 8, 0x1E);

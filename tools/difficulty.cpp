@@ -151,7 +151,7 @@ int missionDifficulty(const Args& args) {
             if (!recording) return fail(command, fault);
             row.replay = replayMission(data, mission, *recording);
         }
-        rows.push_back(std::move(row));
+        rows.push_back(row);
     }
     std::cout << difficultyTable(rows);
     return 0;

@@ -149,7 +149,9 @@ void drawOverlay(RgbImage& out, const MissionImage& im, const std::vector<Missio
             canvas.fill(x + 2, y + t, 1, 2, kRelease);
             canvas.fill(x + kCell - 3, y + t, 1, 2, kRelease);
         }
-        canvas.text(x + 4, y + kCell - 14, "E" + std::to_string(releases[static_cast<size_t>(c)]),
+        // Appended, not "E" + std::to_string(): GCC 12 at -O3 warns falsely on that.
+        canvas.text(x + 4, y + kCell - 14,
+                    std::string("E").append(std::to_string(releases[static_cast<size_t>(c)])),
                     kRelease);
     }
 

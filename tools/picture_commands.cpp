@@ -52,13 +52,15 @@ void putChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint
 void packByteRun1(const uint8_t* row, size_t n, std::vector<uint8_t>& out) {
     size_t literalStart = 0;
     size_t literalLength = 0;
+    size_t i = 0;
+    // An open literal always ends just before i. Copying up to row + i, not
+    // literalStart + literalLength, lets GCC see that it stays inside the row.
     auto flush = [&]() {
         if (!literalLength) return;
         out.push_back(static_cast<uint8_t>(literalLength - 1));
-        out.insert(out.end(), row + literalStart, row + literalStart + literalLength);
+        out.insert(out.end(), row + literalStart, row + i);
         literalLength = 0;
     };
-    size_t i = 0;
     while (i < n) {
         size_t run = 1;
         while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;

@@ -17,8 +17,11 @@ struct SourceFault {
 };
 
 // "FILE:LINE: message", or "FILE: message" for a fault of the whole file.
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on ":" + std::to_string().
 inline std::string located(const std::string& file, const SourceFault& f) {
-    return file + (f.line > 0 ? ":" + std::to_string(f.line) : std::string()) + ": " + f.message;
+    std::string s = file;
+    if (f.line > 0) (s += ':') += std::to_string(f.line);
+    return s + ": " + f.message;
 }
 
 inline std::string_view trimmed(std::string_view s) {

@@ -160,11 +160,13 @@ SourceFault buildSpriteBank(const std::vector<SourceSprite>& sprites, SpriteBank
     if (sprites.empty()) return fault(0, "the source holds no sprites");
     if (sprites.size() > static_cast<size_t>(kMaxSprites))
         return fault(0, "a bank holds at most " + std::to_string(kMaxSprites) + " sprites");
-    std::map<std::vector<uint8_t>, size_t> stored;
+    // Records keyed by their bytes held as a string: comparing vectors of bytes, GCC 12
+    // at -O3 warns falsely (-Wstringop-overread).
+    std::map<std::string, size_t> stored;
     std::vector<uint8_t> data;
     for (size_t i = 0; i < sprites.size(); ++i) {
         std::vector<uint8_t> record = encodeSpriteRecord(sprites[i]);
-        auto [it, added] = stored.emplace(record, data.size());
+        auto [it, added] = stored.emplace(std::string(record.begin(), record.end()), data.size());
         if (added) data.insert(data.end(), record.begin(), record.end());
         if (it->second > 0xFFFF || data.size() > 0xFFFF)
             return fault(sprites[i].line, "the bank's data area grows past 65535 bytes at sprite " +

@@ -10,22 +10,35 @@
 
 namespace zk::tools {
 
+namespace {
+
+// "\"PATH\"", for messages. Built by appending: GCC 12 at -O3 warns falsely
+// (-Wrestrict) on "literal" + std::string.
+std::string quoted(const std::filesystem::path& path) {
+    std::string s(1, '"');
+    s += path.string();
+    s += '"';
+    return s;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& path,
                                               std::string* fault) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        if (fault) *fault = "\"" + path.string() + "\": no such file";
+        if (fault) *fault = quoted(path) + ": no such file";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (fault) *fault = "\"" + path.string() + "\": cannot be opened";
+        if (fault) *fault = quoted(path) + ": cannot be opened";
         return std::nullopt;
     }
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
     if (in.bad()) {
-        if (fault) *fault = "\"" + path.string() + "\": read error";
+        if (fault) *fault = quoted(path) + ": read error";
         return std::nullopt;
     }
     return bytes;
@@ -35,7 +48,7 @@ bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
                 std::string* fault) {
     std::string why;
     if (writeOutputFile(path, bytes, &why)) return true;
-    if (fault) *fault = "\"" + path.string() + "\": " + why;
+    if (fault) *fault = quoted(path) + ": " + why;
     return false;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the desktop icon: our player ship (sprite 0 of assets/ships.sprites.txt) over a
-patch of night sky, at 32, 64 and 128 pixels. Run from anywhere; writes zandork-N.png
-beside this script. Standard library only."""
+patch of night sky, at 32, 64, 128 and 256 pixels, and as SVG for any size. Run from
+anywhere; writes zandork-N.png and zandork.svg beside this script. Standard library only."""
 import os
 import random
 import struct
@@ -49,27 +49,45 @@ def png(path, size, pixels):
         f.write(chunk(b"IEND", b""))
 
 
-def icon(size):
+def sky(size):
+    """The rounded square's corner radius, and the stars: the same at every size it is
+    drawn at, PNG or SVG."""
     rng = random.Random(7)
     radius = size // 6
+    stars = [(rng.randrange(radius, size - radius), rng.randrange(radius, size - radius))
+             for _ in range(size // 4)]
+    return radius, stars
+
+
+def sky_colour(t):
+    """The night sky at height t (0 at the top, 1 at the bottom): lighter downwards."""
+    return int(10 + 20 * t), int(12 + 30 * t), int(40 + 60 * t)
+
+
+STAR = (200, 210, 255)
+
+
+def ship_placement(size):
+    """The size of one sprite pixel, and the sprite's top left corner: centred, three
+    quarters of the icon wide."""
+    scale = max(1, size * 3 // (4 * 16))
+    return scale, (size - 16 * scale) // 2, (size - 16 * scale) // 2
+
+
+def icon(size):
+    radius, stars = sky(size)
     px = []
     for y in range(size):
         for x in range(size):
-            # A rounded square of night sky, lighter towards the bottom.
+            # A rounded square of night sky.
             dx = max(radius - x, x - (size - 1 - radius), 0)
             dy = max(radius - y, y - (size - 1 - radius), 0)
             inside = dx * dx + dy * dy <= radius * radius
-            t = y / size
-            px.append((int(10 + 20 * t), int(12 + 30 * t), int(40 + 60 * t), 255) if inside
-                      else (0, 0, 0, 0))
-    for _ in range(size // 4):  # stars
-        x, y = rng.randrange(radius, size - radius), rng.randrange(radius, size - radius)
-        px[y * size + x] = (200, 210, 255, 255)
-    rows = ship()
-    scale = max(1, size * 3 // (4 * 16))
-    left = (size - 16 * scale) // 2
-    top = (size - 16 * scale) // 2
-    for sy, row in enumerate(rows):
+            px.append(sky_colour(y / size) + (255,) if inside else (0, 0, 0, 0))
+    for x, y in stars:
+        px[y * size + x] = STAR + (255,)
+    scale, left, top = ship_placement(size)
+    for sy, row in enumerate(ship()):
         for sx, c in enumerate(row):
             if c == ".":
                 continue
@@ -80,5 +98,43 @@ def icon(size):
     return px
 
 
-for size in (32, 64, 128):
+def svg(size):
+    """The 256-pixel icon as vector shapes: the sky a gradient, every run of one colour in
+    a row of the sprite a rectangle, drawn with crisp edges so the ship stays pixel art at
+    any size."""
+    radius, stars = sky(size)
+    scale, left, top = ship_placement(size)
+
+    def hex_colour(rgb):
+        return "#%02x%02x%02x" % rgb
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+           'viewBox="0 0 %d %d">' % (size, size, size, size),
+           '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
+           '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+           '</linearGradient></defs>' % (hex_colour(sky_colour(0)), hex_colour(sky_colour(1))),
+           '<rect width="%d" height="%d" rx="%d" fill="url(#sky)"/>' % (size, size, radius),
+           '<g fill="%s" shape-rendering="crispEdges">' % hex_colour(STAR)]
+    out += ['<rect x="%d" y="%d" width="1" height="1"/>' % star for star in stars]
+    out.append('</g>')
+    out.append('<g shape-rendering="crispEdges">')
+    for sy, row in enumerate(ship()):
+        sx = 0
+        while sx < len(row):
+            c = row[sx]
+            run = 1
+            while sx + run < len(row) and row[sx + run].upper() == c.upper():
+                run += 1
+            if c != ".":
+                out.append('<rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>' % (
+                    left + sx * scale, top + sy * scale, run * scale, scale,
+                    hex_colour(PALETTE.get(c.upper(), (255, 0, 255)))))
+            sx += run
+    out.append('</g>')
+    out.append('</svg>')
+    return "\n".join(out) + "\n"
+
+
+for size in (32, 64, 128, 256):
     png(os.path.join(HERE, "zandork-%d.png" % size), size, icon(size))
+with open(os.path.join(HERE, "zandork.svg"), "w") as f:
+    f.write(svg(256))

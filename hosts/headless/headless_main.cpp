@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     zk::paceMachine(config, options.fps);
     zk::Machine machine(config);
     const std::vector<std::string> gameArgs = options.gameArgs;
+    const auto startSound = static_cast<uint8_t>(options.startSound);
     zk::HeadlessHost host(std::move(options), std::move(script));
     if (!host.open(&error)) {
         std::cerr << error << "\n";
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     try {
-        exitCode = zk::runProgram(machine, gameArgs, [&host, &options](zk::Game& game) {
-            game.startSoundSetting = static_cast<uint8_t>(options.startSound);
+        exitCode = zk::runProgram(machine, gameArgs, [&host, startSound](zk::Game& game) {
+            game.startSoundSetting = startSound;
             host.attachGame(&game);
         });
     } catch (const zk::HeadlessStop& stop) {
