@@ -9,6 +9,8 @@
 #include "hosts/common/png_io.h"
 #include "hosts/common/scaler.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/sdl/page_watch.h"
+#include "platform/machine.h"
 #include "test_support.h"
 
 namespace zk {
@@ -108,6 +110,59 @@ TEST(Scaler, SharpScalingBlendsOnlyWhereTwoPixelsMeet) {
     scaler.scale(flat.data(), {0, 0, 777, 555}, out.data(), pitch);
     for (int y = 0; y < 555; ++y)
         for (int x = 0; x < 777; ++x) ASSERT_EQ(out[static_cast<size_t>(y * pitch + x)], 0x80FF01u);
+}
+
+// The window makes and scales a new picture only when the page watch says so: every
+// change that shows must be seen, with the lines it is on, and nothing else.
+TEST(PageWatch, SeesWhatTheDisplayShowsAndNothingElse) {
+    Machine machine{MachineConfig{false, ".", 0}};
+    Vga& vga = machine.vga;
+    vga.biosSetMode(0x0D);
+    sdl::PageWatch watch;
+    EXPECT_EQ(watch.changed(vga), kAllLines);  // the first look
+    EXPECT_TRUE(watch.changed(vga).empty());
+
+    struct Case {
+        const char* what;
+        void (*change)(Vga&);
+        LineSpan want;
+    };
+    const Case cases[] = {
+        {"a byte of plane 2 on line 57",
+         [](Vga& v) { v.pokePlane(2, 57 * 40 + 39, 0x80); },
+         {57, 58}},
+        {"bytes on lines 3 and 120",
+         [](Vga& v) {
+             v.pokePlane(0, 3 * 40, 1);
+             v.pokePlane(3, 120 * 40 + 5, 1);
+         },
+         {3, 121}},
+        {"the last line", [](Vga& v) { v.pokePlane(1, 199 * 40 + 20, 9); }, {199, 200}},
+        {"a byte off the displayed page", [](Vga& v) { v.pokePlane(0, 8000, 0xFF); }, {}},
+        {"the same byte again", [](Vga& v) { v.pokePlane(1, 199 * 40 + 20, 9); }, {}},
+        {"a colour register", [](Vga& v) { v.biosSetPaletteRegister(4, 0x3F); }, kAllLines},
+        {"a DAC colour shown",
+         [](Vga& v) {
+             v.dacWriteIndex(v.attribute(1));
+             for (int i = 0; i < 3; ++i) v.dacWriteData(0x2A);
+         },
+         kAllLines},
+        {"the start address",
+         [](Vga& v) {
+             v.crtcWrite(0x0C, 0x20);
+             v.latchStartAddress();
+         },
+         kAllLines},
+        {"the start written but not yet latched", [](Vga& v) { v.crtcWrite(0x0C, 0x00); }, {}},
+        {"a byte on the new page's line 0", [](Vga& v) { v.pokePlane(0, 0x2000, 0x11); }, {0, 1}},
+        {"the 256-colour mode", [](Vga& v) { v.biosSetMode(0x13); }, kAllLines},
+    };
+    for (const Case& c : cases) {
+        c.change(vga);
+        const LineSpan got = watch.changed(vga);
+        EXPECT_EQ(got, c.want) << c.what << ": " << got.begin << ".." << got.end;
+        EXPECT_TRUE(watch.changed(vga).empty()) << c.what;
+    }
 }
 
 TEST(Screenshot, WritesNativeAndShownPicturesWithoutOverwriting) {

@@ -119,21 +119,23 @@ void Presenter::outputSize(int& w, int& h) const {
     }
 }
 
-void Presenter::show(const uint32_t* picture) {
+void Presenter::show(const uint32_t* picture, LineSpan changed) {
     if (renderer_)
-        showGpu(picture);
+        showGpu(picture, changed);
     else
-        showCpu(picture);
+        showCpu(picture, changed);
 }
 
-void Presenter::showCpu(const uint32_t* picture) {
+void Presenter::showCpu(const uint32_t* picture, LineSpan changed) {
     // The surface is made anew when the window changes size; asking for it each time
     // is cheap and always gives the current one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const PictureRect rect = pictureRect(surface->w, surface->h, scaling_, aspect_);
-    if (!(rect == lastRect_)) full_ = true;
+    if (!(rect == lastRect_) || surface != lastSurface_) full_ = true;
     lastRect_ = rect;
+    lastSurface_ = surface;
+    if (full_) changed = kAllLines;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (full_)
         SDL_memset4(surface->pixels, 0, static_cast<size_t>(surface->pitch / 4) * surface->h);
@@ -141,28 +143,40 @@ void Presenter::showCpu(const uint32_t* picture) {
                    static_cast<ptrdiff_t>(rect.y) * surface->pitch +
                    static_cast<ptrdiff_t>(rect.x) * surface->format->BytesPerPixel;
     const Uint32 format = surface->format->format;
+    LineSpan rows;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-        scaler_.scale(picture, rect, reinterpret_cast<uint32_t*>(pixels),
-                      static_cast<size_t>(surface->pitch) / sizeof(uint32_t));
+        rows = scaler_.scale(picture, rect, reinterpret_cast<uint32_t*>(pixels),
+                             static_cast<size_t>(surface->pitch) / sizeof(uint32_t), changed);
     } else {
         converted_.resize(static_cast<size_t>(rect.w) * static_cast<size_t>(rect.h));
-        scaler_.scale(picture, rect, converted_.data(), static_cast<size_t>(rect.w));
-        SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, converted_.data(), rect.w * 4,
-                          format, pixels, surface->pitch);
+        rows =
+            scaler_.scale(picture, rect, converted_.data(), static_cast<size_t>(rect.w), changed);
+        if (!rows.empty())
+            SDL_ConvertPixels(
+                rect.w, rows.end - rows.begin, SDL_PIXELFORMAT_RGB888,
+                converted_.data() + static_cast<size_t>(rows.begin) * rect.w, rect.w * 4, format,
+                pixels + static_cast<ptrdiff_t>(rows.begin) * surface->pitch, surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (full_) {
         SDL_UpdateWindowSurface(window_);
-    } else {
-        // Only the picture: the black around it has not changed.
-        const SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+    } else if (!rows.empty()) {
+        // Only the rows that changed: the rest of the picture and the black around it
+        // are on the screen already, and every byte sent costs the X server too.
+        const SDL_Rect r{rect.x, rect.y + rows.begin, rect.w, rows.end - rows.begin};
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     }
     full_ = false;
 }
 
-void Presenter::showGpu(const uint32_t* picture) {
-    SDL_UpdateTexture(page_, nullptr, picture, kWidth * static_cast<int>(sizeof(uint32_t)));
+void Presenter::showGpu(const uint32_t* picture, LineSpan changed) {
+    if (full_) changed = kAllLines;
+    full_ = false;
+    if (!changed.empty()) {
+        const SDL_Rect lines{0, changed.begin, kWidth, changed.end - changed.begin};
+        SDL_UpdateTexture(page_, &lines, picture + static_cast<size_t>(changed.begin) * kWidth,
+                          kWidth * static_cast<int>(sizeof(uint32_t)));
+    }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const PictureRect r = pictureRect(outW, outH, scaling_, aspect_);

@@ -29,8 +29,9 @@ class Presenter {
     // "gpu (opengl)" or "cpu (x11 surface)", for the curious.
     const std::string& description() const { return description_; }
 
-    // Shows a 320 x 200 picture of 0xRRGGBB pixels.
-    void show(const uint32_t* picture);
+    // Shows a 320 x 200 picture of 0xRRGGBB pixels, of which only the given lines are
+    // new since the last show: only their rows are scaled and sent to the display.
+    void show(const uint32_t* picture, LineSpan changed = kAllLines);
     // The window's size or contents were lost: the next show paints all of it.
     void invalidate() { full_ = true; }
     // The picture as the window shows it now, without the black around it.
@@ -38,8 +39,8 @@ class Presenter {
 
   private:
     bool tryGpu(const Settings& settings);
-    void showGpu(const uint32_t* picture);
-    void showCpu(const uint32_t* picture);
+    void showGpu(const uint32_t* picture, LineSpan changed);
+    void showCpu(const uint32_t* picture, LineSpan changed);
     void outputSize(int& w, int& h) const;
 
     Scaling scaling_;
@@ -52,6 +53,7 @@ class Presenter {
     Scaler scaler_;
     std::vector<uint32_t> converted_;  // for a window surface of another pixel format
     PictureRect lastRect_;
+    const SDL_Surface* lastSurface_ = nullptr;  // a new one holds nothing of the picture
     bool full_ = true;
     std::string description_;
 };

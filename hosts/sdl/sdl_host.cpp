@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -28,12 +29,20 @@ constexpr int kWidth = kPictureWidth;
 constexpr int kHeight = kPictureHeight;
 
 constexpr int64_t kMsNs = 1'000'000;
-// The machine runs ahead of real time by up to this much before the host sleeps: one
-// sleep per few milliseconds rather than one per poll, since every wake-up costs more
-// than the emulation it waits for. Keys and sound are that much later at most.
-constexpr int64_t kSleepAheadNs = 6 * kMsNs;
-// The window's events are looked at no more often than this in real time; the polls of
-// a burst of emulation between two sleeps share one look.
+// A new picture waits for its own moment in real time and goes out then, so pictures
+// keep an even pace; in play that is the host's one wait a page. Where no picture
+// changes, the machine runs ahead of real time by up to this much before the host
+// waits: a little more than a page at 35 per second, so that play never waits twice a
+// page, since every wake-up costs more than the emulation it waits for. Every wait
+// ends early on an event, and the keys it brings reach the game at once.
+constexpr int64_t kSleepAheadNs = 30 * kMsNs;
+// Emulated time before the first picture that is not kept in step with real time.
+constexpr int64_t kUnpacedStartNs = 2000 * kMsNs;
+// A wait shorter than this is not worth a wake-up.
+constexpr int64_t kShortestWaitNs = 1 * kMsNs;
+// While the machine does not wait (behind real time), the window's events are looked
+// at no more often than this in real time; the polls of a burst of emulation share one
+// look.
 constexpr auto kEventInterval = 2ms;
 // Far enough behind real time and we stop trying to catch up.
 constexpr int64_t kGiveUpCatchingUpNs = 250 * kMsNs;
@@ -41,15 +50,20 @@ constexpr int64_t kGiveUpCatchingUpNs = 250 * kMsNs;
 // for a while), so the game catches up sooner.
 constexpr int64_t kSkipPictureBehindNs = 20 * kMsNs;
 
-// Sound queued ahead of the card, in samples at 44.1 kHz. When the queue runs low it
-// is topped up to the slack; each time it runs low again the slack grows a little, up
-// to its limit, so a system whose picture sometimes stalls settles at a latency it can
-// keep. The queue never grows past the ceiling: new sound is dropped instead.
+// The card takes the sound in blocks of this many samples at 44.1 kHz, each a wake-up of
+// the sound thread: 512 is 86 a second, and 11.6 ms of latency.
+constexpr Uint16 kAudioBlockSamples = 512;
+// Sound queued ahead of the card. When the queue runs low it is topped up to the slack;
+// each time it runs low again the slack grows a little, up to its limit, so a system
+// whose picture sometimes stalls settles at a latency it can keep. The slack at most
+// and the card's block together keep a tone change within 30 ms of the speaker. The
+// queue never grows past the ceiling, which leaves room for the sound of the stretch
+// the machine runs ahead of real time: new sound is dropped instead.
 constexpr uint32_t kAudioLowSamples = 180;   // about 4 ms
-constexpr uint32_t kAudioFirstSlack = 530;   // about 12 ms
-constexpr uint32_t kAudioSlackStep = 176;    // about 4 ms
-constexpr uint32_t kAudioMostSlack = 1320;   // about 30 ms
-constexpr uint32_t kAudioMaxSamples = 2200;  // about 50 ms
+constexpr uint32_t kAudioFirstSlack = 660;   // about 15 ms
+constexpr uint32_t kAudioSlackStep = 50;     // about 1 ms
+constexpr uint32_t kAudioMostSlack = 800;    // about 18 ms
+constexpr uint32_t kAudioMaxSamples = 3000;  // about 68 ms
 
 // Ending on request: Esc is held, and let go and pressed again at this interval so that
 // a screen that cleared its keys sees it again.
@@ -74,13 +88,22 @@ void addOnce(std::vector<uint16_t>& set, uint16_t code) {
 
 SdlHost::SdlHost(SdlHostOptions options)
     : options_(std::move(options)),
-      frame_(kWidth * kHeight, 0),
       shown_(kWidth * kHeight, 0),
       gamepads_(options_.settings.bindings.padThreshold) {
     const Settings& settings = options_.settings;
     // Ctrl+C, SIGTERM and the other ending signals end the game the regular way,
     // through our own handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // With no session bus named and none at its usual place, the D-Bus library would
+    // start one through the X server (a dbus-launch child, tens of milliseconds before
+    // the window) only for SDL's screensaver and input-method calls, which the game
+    // needs neither of.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        if (!runtime || !std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec))
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
     // With no display SDL falls back to drawing off screen, and the game would run
@@ -115,12 +138,17 @@ SdlHost::SdlHost(SdlHostOptions options)
     }
     if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
+    installEndSignals();
+}
+
+void SdlHost::openAudio() {
+    lateStartDone_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{};
         want.freq = speaker_.sampleRate();
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 256;
+        want.samples = kAudioBlockSamples;
         SDL_AudioSpec have{};
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio_) SDL_PauseAudioDevice(audio_, 0);
@@ -129,8 +157,6 @@ SdlHost::SdlHost(SdlHostOptions options)
     // Gamepads are welcome but never needed; plugged in later, they are found then.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         std::fprintf(stderr, "zandork: no gamepads (%s)\n", SDL_GetError());
-
-    installEndSignals();
 }
 
 SdlHost::~SdlHost() {
@@ -150,21 +176,45 @@ void SdlHost::onRefresh(Machine& machine) {
         machine.flipsWritten() != 0 && !dirty_)
         return;
     presentedFlips_ = machine.flipsLatched();
-    machine.vga.renderDisplayed(frame_.data());
-    if (frame_ != shown_) {
-        shown_.swap(frame_);
+    // The RGB picture is made only when what it is made of changed.
+    if (const LineSpan lines = pageWatch_.changed(machine.vga); !lines.empty()) {
+        machine.vga.renderDisplayed(shown_.data());
+        unshown_ = unshown_.empty() ? lines
+                                    : LineSpan{std::min(unshown_.begin, lines.begin),
+                                               std::max(unshown_.end, lines.end)};
         dirty_ = true;
     }
     if (!dirty_) return;
-    if (started_ && behindNs(machine) > kSkipPictureBehindNs && Clock::now() - lastPresent_ < 100ms)
-        return;
+    if (started_) {
+        const int64_t behind = behindNs(machine);
+        if (behind > kSkipPictureBehindNs && Clock::now() - lastPresent_ < 100ms) return;
+        // Out at its own moment, not early: an even pace, and the keys pressed meanwhile
+        // reach the page after it.
+        if (behind < -kShortestWaitNs) waitForRealTime(machine, kShortestWaitNs, std::nullopt);
+    }
     present();
 }
 
 void SdlHost::present() {
-    presenter_->show(shown_.data());
+    presenter_->show(shown_.data(), unshown_);
+    unshown_ = {};
     dirty_ = false;
     lastPresent_ = Clock::now();
+    if (lateStartDone_) return;
+    // Black until the game's first picture (the text-mode start): nothing to see yet.
+    if (std::all_of(shown_.begin(), shown_.end(), [](uint32_t p) { return p == 0; })) return;
+    if (options_.startedAt) {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(
+            stderr, "zandork: first picture after %.1f ms (%.1f ms of CPU)\n",
+            std::chrono::duration<double, std::milli>(lastPresent_ - *options_.startedAt).count(),
+            static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
+    }
+    // Real time is kept from the first picture on: what came before it could not be
+    // seen, so it is not waited for.
+    started_ = false;
+    openAudio();
 }
 
 void SdlHost::toggleFullscreen() {
@@ -199,12 +249,14 @@ void SdlHost::takeScreenshot() {
 
 // --- every few milliseconds ----------------------------------------------------------
 
+void SdlHost::handleEvents(Machine& machine) {
+    lastEvents_ = Clock::now();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(machine, event);
+}
+
 void SdlHost::poll(Machine& machine) {
-    if (const auto now = Clock::now(); now - lastEvents_ >= kEventInterval) {
-        lastEvents_ = now;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handleEvent(machine, event);
-    }
+    if (Clock::now() - lastEvents_ >= kEventInterval) handleEvents(machine);
     if (takeEndSignal()) {
         requestEnd(machine);
     }
@@ -230,7 +282,7 @@ void SdlHost::poll(Machine& machine) {
     deliverChanges(machine, moment);
     feedAudio(machine);
     if (!focused_ && options_.settings.freezeUnfocused && endRequests_ == 0) waitForFocus(machine);
-    keepRealTime(machine);
+    keepRealTime(machine, moment);
 }
 
 void SdlHost::handleEvent(Machine& machine, const SDL_Event& event) {
@@ -415,6 +467,7 @@ void SdlHost::onFlip(Machine& machine, uint16_t /*start*/) {
 
 void SdlHost::feedAudio(Machine& machine) {
     auto& log = machine.pit.speakerLog();
+    if (!lateStartDone_) return;  // the changes wait for the card
     if (!audio_) {
         if (!options_.tracer) log.clear();
         return;
@@ -429,6 +482,11 @@ void SdlHost::feedAudio(Machine& machine) {
     if (samples_.empty()) return;
 
     const uint32_t queued = SDL_GetQueuedAudioSize(audio_) / sizeof(int16_t);
+    if (queued == 0 && samples_.size() > kAudioMaxSamples) {
+        // The first sound since the card was opened, after the picture: only its end
+        // is still to come.
+        samples_.erase(samples_.begin(), samples_.end() - kAudioMostSlack);
+    }
     if (queued + samples_.size() > kAudioMaxSamples) return;  // behind: skip this stretch
     if (queued < kAudioLowSamples) {
         // Running dry (at the start, or after a stall): pad with the last level so the
@@ -459,7 +517,40 @@ int64_t SdlHost::behindNs(const Machine& machine) const {
     return real - (machine.now() - emulatedOrigin_);
 }
 
-void SdlHost::keepRealTime(Machine& machine) {
+void SdlHost::waitForRealTime(Machine& machine, int64_t withinNs,
+                              std::optional<ScriptMoment> moment) {
+    // SDL waits for the display's connection itself, unless a joystick is open: then it
+    // would look every millisecond, and a plain sleep with a look after it is cheaper.
+    const bool eventsWake = SDL_NumJoysticks() <= 0;
+    for (;;) {
+        const int64_t ahead = -behindNs(machine);
+        if (ahead < withinNs || endRequests_ > 0) return;
+        // Whole milliseconds, rounded up: SDL's clock counts in them, and a wait that
+        // ended a little early would need a second one.
+        const int ms = static_cast<int>((ahead + kMsNs - 1) / kMsNs);
+        if (!eventsWake) {
+            SDL_Delay(static_cast<Uint32>(ms));
+            handleEvents(machine);
+            deliverChanges(machine, moment);
+            continue;
+        }
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, ms)) {
+            lastEvents_ = Clock::now();
+            continue;
+        }
+        handleEvent(machine, event);
+        handleEvents(machine);
+        // At a poll, the keys go to the game now: the machine stands at this moment,
+        // and a recording names it as it would a key that came just before.
+        deliverChanges(machine, moment);
+    }
+}
+
+void SdlHost::keepRealTime(Machine& machine, std::optional<ScriptMoment> moment) {
+    // The start-up before the first picture goes as fast as it can, but a game that
+    // stays black for long is paced as ever.
+    if (!lateStartDone_ && machine.now() < kUnpacedStartNs) return;
     if (!started_) {
         started_ = true;
         realOrigin_ = Clock::now();
@@ -468,7 +559,7 @@ void SdlHost::keepRealTime(Machine& machine) {
     }
     const int64_t behind = behindNs(machine);
     if (behind <= -kSleepAheadNs) {
-        SDL_Delay(static_cast<Uint32>(-behind / kMsNs));
+        waitForRealTime(machine, kShortestWaitNs, moment);
     } else if (behind > kGiveUpCatchingUpNs) {
         // A stall (the window dragged, the machine busy): go on from here rather than
         // rush through the missed time.

@@ -20,6 +20,7 @@
 #include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
 #include "hosts/sdl/gamepads.h"
+#include "hosts/sdl/page_watch.h"
 #include "hosts/sdl/presenter.h"
 #include "platform/host.h"
 
@@ -35,12 +36,15 @@ struct SdlHostOptions {
     KeyRecorder* recorder = nullptr;       // the keys go here too, when recording
     HeadlessHost* tracer = nullptr;        // writes the same trace as the headless runner
     std::string screenshotFallback = ".";  // when the player has no pictures directory
+    // Set: the time from this moment to the first picture is said on standard error.
+    std::optional<std::chrono::steady_clock::time_point> startedAt;
 };
 
 class SdlHost final : public Host {
   public:
-    // Opens the window and the sound device; throws std::runtime_error when there can
-    // be no window. Without a sound device the game plays silent.
+    // Opens the window, and the sound device once the first picture is out; throws
+    // std::runtime_error when there can be no window. Without a sound device the game
+    // plays silent.
     explicit SdlHost(SdlHostOptions options);
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
@@ -79,22 +83,29 @@ class SdlHost final : public Host {
     void holdEsc(Machine& machine);
     void waitForFocus(Machine& machine);
     void takeScreenshot();
+    void openAudio();
     void feedAudio(Machine& machine);
-    void keepRealTime(Machine& machine);
+    void keepRealTime(Machine& machine, std::optional<ScriptMoment> moment);
+    void waitForRealTime(Machine& machine, int64_t withinNs, std::optional<ScriptMoment> moment);
+    void handleEvents(Machine& machine);
     int64_t behindNs(const Machine& machine) const;
     void present();
     void toggleFullscreen();
 
     SdlHostOptions options_;
     std::unique_ptr<Presenter> presenter_;
-    std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
+    PageWatch pageWatch_;
+    LineSpan unshown_ = kAllLines;  // source lines changed since the last picture went out
     bool dirty_ = true;
     PaceReport paceReport_;
     uint64_t presentedFlips_ = 0;
     Clock::time_point lastPresent_{};
     Clock::time_point lastEvents_{};
 
+    // The sound card and the gamepads are opened once the first picture is out: their
+    // libraries would hold it up.
+    bool lateStartDone_ = false;
     SDL_AudioDeviceID audio_ = 0;
     SpeakerRenderer speaker_;
     size_t speakerTaken_ = 0;  // changes already rendered while a trace keeps the log

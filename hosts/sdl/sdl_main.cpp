@@ -20,6 +20,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,7 @@ std::filesystem::path programPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto startedAt = std::chrono::steady_clock::now();
     zk::keepStandardStreamsOpen();
     std::vector<std::string> warnings;
     zk::Settings settings = zk::loadSettings(env, warnings);
@@ -142,12 +144,14 @@ int main(int argc, char** argv) {
     options.recorder = recorder.isOpen() ? &recorder : nullptr;
     options.tracer = tracer.get();
     options.screenshotFallback = std::filesystem::absolute(data).lexically_normal().string();
+    const char* verbose = env("ZANDORK_VERBOSE");
+    const bool sayHow = verbose && zk::yesNo(verbose).value_or(false);
+    if (sayHow) options.startedAt = startedAt;
 
     try {
         zk::Machine machine(config);
         zk::sdl::SdlHost host(options);
-        if (const char* verbose = env("ZANDORK_VERBOSE");
-            verbose && zk::yesNo(verbose).value_or(false))
+        if (sayHow)
             std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
                          host.pictureDescription().c_str(), data.c_str());
         // The pace in use, said at start: the modelled display's, or the monitor's.
