@@ -9,8 +9,10 @@
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/mission_recording.h"
+#include "mission_fixture.h"
 #include "tools/autopilot/mission_runner.h"
 #include "tools/autopilot/planner.h"
+#include "tools/autopilot/recording.h"
 #include "whole_game_support.h"
 
 namespace zk::test {
@@ -19,6 +21,44 @@ namespace {
 using autopilot::FrameKind;
 using autopilot::MissionRunner;
 using autopilot::PlayState;
+using autopilot::RunEnd;
+
+// Turret directions, as the map stores them.
+constexpr uint8_t kDownLeft = 0x04, kDownRight = 0x08, kUp = 0x10, kDown = 0x20, kLeft = 0x40,
+                  kRight = 0x80, kAllWays = 0xFF;
+
+struct Post {
+    int col = 0, row = 0;
+    int8_t hitPoints = 0;
+    uint8_t dirs = 0;  // 0: a target without a gun
+    uint8_t rate = 0;  // acts in one spawner run of rate + 1
+    uint8_t shot = 3;  // the template of its shots
+};
+
+// A map of black cells with these targets and guns; the guns fire at speed 3.
+MissionFixture postsMap(const std::vector<Post>& posts) {
+    MissionFixture f;
+    for (const Post& p : posts) {
+        const int c = 10 * p.row + p.col + 1;
+        f.target(c, p.hitPoints);
+        f.shotDirs[c] = p.dirs;
+        f.rate[c] = p.rate;
+        f.shotSpeed[c] = p.dirs ? 3 : 0;
+        f.shotTemplate[c] = p.dirs ? p.shot : 0;
+    }
+    return f;
+}
+
+// The built data with `map` as mission 1, in a directory `name` under `parent`.
+std::filesystem::path dataWithMission(const std::filesystem::path& parent,
+                                      const MissionFixture& map, const std::string& name) {
+    const auto dir = parent / name;
+    std::filesystem::create_directories(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(builtDataDirectory()))
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+    writeFile(dir / "mapl1", map.serialise());
+    return dir;
+}
 
 // A course that turns every 23 frames through all eight directions, Fire held, so that
 // shots, wrecks, enemies and the random generator all have a part in the run.
@@ -98,14 +138,144 @@ TEST(Autopilot, WinningRecordingWinsTheMissionInTheHeadlessRunner) {
               std::string::npos)
         << run.output;
 
-    // Cut short by its last frame, the same recording no longer wins.
+    // Cut short by its last frame, the same recording no longer wins, and the runner
+    // says what stood when its last byte had been played: not what the frame after it,
+    // played with a byte the recording does not hold, left standing.
     std::vector<uint8_t> cut(first.controls.begin(), first.controls.end() - 1);
     writeFile(dir / "cut.rec", cut);
+    MissionRunner runner(data, 1, FrameKind::Play);
+    runner.load(autopilot::captureMissionStart(data, 1));
+    for (uint8_t c : cut) runner.step(c);
+    const int standing = runner.game().counters.targetsLeft;
+    ASSERT_GT(standing, 0);
     const auto unfinished =
         runCommand(std::string(ZANDORK_HEADLESS) + " --fps 0 --data " + shellQuote(data.string()) +
                    " --mission 1 --replay " + shellQuote((dir / "cut.rec").string()));
     EXPECT_EQ(unfinished.exitCode, 4) << unfinished.output;
-    EXPECT_NE(unfinished.output.find("\"replay\":\"unfinished\""), std::string::npos);
+    EXPECT_NE(unfinished.output.find("{\"replay\":\"unfinished\",\"mission\":1,\"frames\":" +
+                                     std::to_string(cut.size())),
+              std::string::npos)
+        << unfinished.output;
+    EXPECT_NE(unfinished.output.find("\"targetsLeft\":" + std::to_string(standing) + "}"),
+              std::string::npos)
+        << unfinished.output;
+    EXPECT_NE(unfinished.output.find("cut.rec: the recording ended with " +
+                                     std::to_string(standing) + " targets left"),
+              std::string::npos)
+        << unfinished.output;
+}
+
+// Maps that once held the search in a loop: every future that attacked lost a ship, so
+// it kept the one that put its damage off to the end of the look-ahead, played four
+// frames of it and looked again, for the whole 30,000 frames (or well into them). With
+// the default settings each is won now, within the frames given.
+TEST(AutopilotAttacks, SturdyGunsAreWonWithinTheirFrames) {
+    struct Case {
+        const char* name;
+        std::vector<Post> posts;
+        int mostFrames;
+    };
+    const Case cases[] = {
+        // Ten hit points behind shots in all eight directions, every spawner run.
+        {"all-ways-gun", {{4, 26, 10, kAllWays, 0}}, 400},
+        // A target up a one-column lane between two guns that fire down it and across.
+        {"narrow-lane",
+         {{3, 25, 12, kDown | kDownRight | kRight, 1},
+          {5, 25, 12, kDown | kDownLeft | kLeft, 1},
+          {4, 22, 10}},
+         1000},
+        // The target stands behind a gun, in its column.
+        {"target-behind-gun", {{4, 26, 14, kAllWays, 2}, {4, 22, 10}}, 800},
+        // Four guns of 10 to 16 hit points firing every one to three runs, up the map.
+        {"sturdy-guns",
+         {{2, 27, 10, kAllWays, 0},
+          {7, 25, 16, kDown | kLeft | kRight | kDownLeft | kDownRight, 1},
+          {4, 21, 12, kAllWays, 2, 2},
+          {6, 18, 14, kDown | kUp | kLeft | kRight, 0}},
+         2000},
+    };
+    const auto dir = freshDirectory();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = dataWithMission(dir, postsMap(c.posts), c.name);
+        // The limit changes nothing for a search that wins well before it, and makes one
+        // that loops again fail in seconds rather than minutes.
+        autopilot::SearchOptions options;
+        options.maxFrames = c.mostFrames;
+        const auto r = autopilot::searchMission(data, 1, FrameKind::Play, options);
+        EXPECT_EQ(r.end, RunEnd::Won) << autopilot::runEndName(r.end);
+        EXPECT_TRUE(r.won);
+        EXPECT_LE(r.frames, c.mostFrames);
+        EXPECT_EQ(r.targetsLeft, 0);
+        EXPECT_EQ(r.targetsWrecked, static_cast<int>(c.posts.size()));
+    }
+}
+
+// A flight that does not win says how it ended, in its result and in the note beside
+// its recording, and never calls itself a winning recording.
+TEST(AutopilotAttacks, AFlightThatDoesNotWinSaysWhy) {
+    const auto dir = freshDirectory();
+    const auto sturdy = dataWithMission(dir, postsMap({{4, 26, 10, kAllWays, 0}}), "sturdy");
+    // Row 0 is some 950 lines from the start: no future of 60-odd frames gets there.
+    const auto far = dataWithMission(dir, postsMap({{4, 0, 5}}), "far");
+
+    struct Case {
+        const char* name;
+        std::filesystem::path data;
+        int maxFrames;
+        int giveUpFrames;
+        int shipsLeft;  // 0: as the mission starts
+        RunEnd end;
+        int frames;
+        int targetsLeft;
+        const char* title;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"frame limit", sturdy, 60, 2100, 0, RunEnd::OutOfFrames, 60, 1,
+         "# Unfinished flight of mission 1,",
+         "# Given up at the frame limit, at frame 60 with 1 of 1 targets standing."},
+        // No tried future damages anything while the ship is that far off: given up.
+        {"no progress", far, 30000, 40, 0, RunEnd::Stalled, 40, 1,
+         "# Unfinished flight of mission 1,",
+         "# Given up at frame 40 with 1 of 1 targets standing: no tried future had damaged a "
+         "target for 40 frames."},
+        // The last ship, with a shot already on it.
+        {"ships gone", sturdy, 30000, 2100, 1, RunEnd::Lost, 1, 1, "# Lost flight of mission 1,",
+         "# The ships ran out at frame 1 with 1 of 1 targets standing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayState start = autopilot::captureMissionStart(c.data, 1);
+        if (c.shipsLeft > 0) {
+            start.counters.ships = static_cast<int16_t>(c.shipsLeft);
+            auto& shots = start.world.enemyShots;
+            shots.active[1] = 1;
+            shots.slot[1] = start.world.objectTemplates[3];
+            // Still, and far enough inside the ship's box that no course clears it.
+            shots.slot[1].x = static_cast<int16_t>(start.world.player.x + 6);
+            shots.slot[1].y = static_cast<int16_t>(start.world.player.y + 6);
+        }
+        autopilot::SearchOptions options;
+        options.maxFrames = c.maxFrames;
+        options.giveUpFrames = c.giveUpFrames;
+        options.threads = 2;
+        const auto r = autopilot::searchFrom(c.data, 1, start, FrameKind::Play, options);
+        EXPECT_EQ(r.end, c.end) << autopilot::runEndName(r.end);
+        EXPECT_FALSE(r.won);
+        EXPECT_EQ(r.frames, c.frames);
+        EXPECT_EQ(static_cast<int>(r.controls.size()), c.frames);
+        EXPECT_EQ(r.targetsLeft, c.targetsLeft);
+
+        const std::string note = autopilot::describeRecording(1, c.data, r, options);
+        EXPECT_EQ(note.rfind(c.title, 0), 0u) << note;
+        EXPECT_NE(note.find(std::string(c.why) + "\n"), std::string::npos) << note;
+        EXPECT_EQ(note.find("Winning"), std::string::npos) << note;
+        EXPECT_NE(note.find("\nwon no\n"), std::string::npos) << note;
+        EXPECT_NE(note.find("\noutcome " + std::string(autopilot::runEndName(c.end)) + "\n"),
+                  std::string::npos)
+            << note;
+    }
 }
 
 // A replay is for one mission and takes its keys from the recording alone.

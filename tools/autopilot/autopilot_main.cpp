@@ -1,5 +1,5 @@
-// zandork-autopilot: plays a mission on the game itself until it is won, and writes the
-// winning recording with a note of what it took.
+// zandork-autopilot: plays a mission on the game itself until it is won or given up, and
+// writes the recording with a note of what it took and how it ended.
 
 #include <charconv>
 #include <cstdio>
@@ -23,9 +23,15 @@ const char* kUsage =
     "                      demo.txt) are written (default: current directory)\n"
     "  --threads N         search threads (default: one per core)\n"
     "  --horizon N         frames of each tried future (default 60)\n"
+    "  --frames N          give a mission up after N frames of play (default 30000)\n"
+    "  --give-up N         give a mission up when no tried future has damaged a\n"
+    "                      target for N frames of play (default 2100, a minute)\n"
     "  --demo-frames N     length of a demo in frames (default 2100, a minute)\n"
-    "Prints one line: mission, won, frames, time points, ships lost, frames searched,\n"
-    "seconds. Exit code 0 when the mission was won (for a demo: when it was made).\n";
+    "Writes the recording and its note whatever the outcome; the note's title says\n"
+    "whether the flight won. Prints one line: mission, outcome (won, lost, stalled,\n"
+    "out-of-frames), frames, time points, ships lost, frames searched, seconds.\n"
+    "Exit code 0 when the mission was won (for a demo: when it was made), 3 when the\n"
+    "ships ran out, 4 when it was given up (stalled or out of frames), 1 on an error.\n";
 
 bool parseCount(const std::string& s, int& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -61,6 +67,10 @@ int main(int argc, char** argv) {
                 ok = parseCount(v, options.threads);
             } else if (a == "--horizon") {
                 ok = parseCount(v, options.horizon);
+            } else if (a == "--frames") {
+                ok = parseCount(v, options.maxFrames);
+            } else if (a == "--give-up") {
+                ok = parseCount(v, options.giveUpFrames);
             } else if (a == "--demo-frames") {
                 ok = parseCount(v, options.demoFrames) && options.demoFrames > 1;
             } else {
@@ -102,21 +112,27 @@ int main(int argc, char** argv) {
         const std::string stem = demo ? "demo" : "mission" + std::to_string(mission);
         const std::filesystem::path out(outDir);
         ap::writeFileAtomically(out / (stem + ".rec"), r.controls);
-        const std::string note =
-            ap::describeRecording(demo ? "Demo of mission 1, for the attract mode"
-                                       : "Winning recording of mission " + std::to_string(mission),
-                                  m, dataDir, r, threads);
+        const std::string note = ap::describeRecording(m, dataDir, r, options);
         ap::writeFileAtomically(out / (stem + ".txt"),
                                 std::vector<uint8_t>(note.begin(), note.end()));
         std::printf(
-            "%s: %s, %d frames, %u time points, %d ships lost, %d of %d targets, "
+            "%s: %s, %d frames, %u time points, %d ships lost, %d of %d targets wrecked, "
             "%d enemies released, %d shot down, %d pickups, %llu frames searched, "
             "%.1f s\n",
-            stem.c_str(), demo ? "made" : (r.won ? "won" : "NOT WON"), r.frames,
-            static_cast<unsigned>(r.timePoints), r.shipsLost, r.targetsWrecked, r.targets,
-            r.enemiesReleased, r.enemiesShotDown, r.pickupsTaken,
-            static_cast<unsigned long long>(r.framesSearched), r.seconds);
-        return demo || r.won ? 0 : 1;
+            stem.c_str(), ap::runEndName(r.end), r.frames, static_cast<unsigned>(r.timePoints),
+            r.shipsLost, r.targetsWrecked, r.targets, r.enemiesReleased, r.enemiesShotDown,
+            r.pickupsTaken, static_cast<unsigned long long>(r.framesSearched), r.seconds);
+        switch (r.end) {
+            case ap::RunEnd::Won:
+            case ap::RunEnd::DemoMade:
+                return 0;
+            case ap::RunEnd::Lost:
+                return 3;
+            case ap::RunEnd::Stalled:
+            case ap::RunEnd::OutOfFrames:
+                break;
+        }
+        return 4;
     } catch (const std::exception& e) {
         std::cerr << "zandork-autopilot: " << e.what() << "\n";
         return 1;

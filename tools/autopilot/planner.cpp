@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "input_sound/keyboard.h"
@@ -15,10 +16,13 @@ namespace zk::autopilot {
 namespace {
 
 // A course to try: a ControlByte held for some frames, or (hold 0) the autopilot's own
-// steering from the first frame on. Steering follows either way until the horizon.
+// steering from the first frame on, or the ControlBytes of the future chosen at the last
+// look that were not played yet. Steering follows each until the future's length.
 struct Course {
     uint8_t control = 0;
     int hold = 0;
+    std::vector<uint8_t> script;
+    int length = 0;
 };
 
 struct Tally {
@@ -39,34 +43,52 @@ struct Tally {
         enemiesShotDown += e.enemiesShotDown;
         pickupsTaken += e.pickupsTaken;
     }
+    void add(const Tally& t, int firstFrame) {
+        damage += t.damage;
+        wrecked += t.wrecked;
+        if (t.firstShipLost >= 0 && firstShipLost < 0) firstShipLost = firstFrame + t.firstShipLost;
+        shipsLost += t.shipsLost;
+        enemiesReleased += t.enemiesReleased;
+        enemiesShotDown += t.enemiesShotDown;
+        pickupsTaken += t.pickupsTaken;
+    }
 };
 
 struct Outcome {
     double score = 0;
     int framesPlayed = 0;
-    // What the first frames of the course did, to be kept if the course is chosen.
-    std::vector<uint8_t> committed;
-    PlayState after;
-    Tally tally;
-    bool ended = false;
+    std::vector<uint8_t> controls;  // every frame of the future
+    int committed = 0;              // its first frames, kept if the course is chosen
+    PlayState after;                // the state after them
+    Tally tally;                    // what they did
+    bool ended = false;             // the mission ended within them
+    int firstProgress = -1;         // frame of the first progress in the future
+    int nextProgress = -1;          // and of the first after the committed frames
+    int firstLoss = -1;             // frame of the first ship lost in the future
 };
 
 // What a future is worth: damage to the targets soon rather than late, a won mission
-// above all, a lost ship far below any target, and in a demo the show: enemies shot
-// down and a pickup taken. What is left over is how close the ship ends to a target.
+// above all (though not won 80 frames sooner at the cost of a ship), a lost ship far
+// below any target, and in a demo the show: enemies shot down and a pickup taken. What
+// is left over is how close the ship ends to where it can shoot at a target.
 //
-// A ship held back by fire it cannot pass without loss would wait for ever: the longer
-// nothing is hit, the less a lost ship weighs against getting on.
+// A ship held back by fire it cannot pass without loss would wait for ever, so waiting
+// costs: every frame of a future before its first damage (all of a future without) is
+// charged, at a rate that grows with the frames played since damage was last done.
+// After some 500 frames without, damage 60 frames sooner is worth a ship.
 struct Judge {
     FrameKind kind;
+    int longest = 0;  // frames of the longest future tried
     int pickupsSoFar = 0;
-    int framesWithoutDamage = 0;
+    int framesWithoutProgress = 0;
 
-    double lossPenalty() const {
-        const double full = kind == FrameKind::Demo ? 20000.0 : 8000.0;
-        return full * 300.0 / (300.0 + framesWithoutDamage);
+    double lossPenalty() const { return kind == FrameKind::Demo ? 20000.0 : 8000.0; }
+    double waitingCost() const { return framesWithoutProgress / 4.0; }
+
+    static bool progress(const FrameEvents& e, FrameKind kind) {
+        if (e.damage > 0 || e.wrecked > 0) return true;
+        return kind == FrameKind::Demo && (e.enemiesShotDown > 0 || e.pickupsTaken > 0);
     }
-
     double frame(const FrameEvents& e, int t, int length) const {
         const double w = 1.0 - 0.5 * t / std::max(1, length);
         double s = w * (120.0 * e.damage + 5000.0 * e.wrecked);
@@ -77,10 +99,13 @@ struct Judge {
         }
         return s;
     }
-    double end(const MissionRunner& runner, bool ended, int t) const {
+    double end(const MissionRunner& runner, bool ended, int t, int firstProgress) const {
         const Game& g = runner.game();
-        if (ended) return runner.won() ? 1e7 - 1000.0 * t : -1e7;
-        double s = -3.0 * distanceToTarget(g);
+        // A future without progress waits its whole length: the longest, so that a short
+        // future is not preferred for being short.
+        const double waited = waitingCost() * (firstProgress >= 0 ? firstProgress : longest);
+        if (ended) return (runner.won() ? 1e7 - 100.0 * t : -1e7) - waited;
+        double s = -3.0 * distanceToTarget(g) - waited;
         if (kind == FrameKind::Demo && pickupsSoFar == 0) {
             const int d = distanceToPickup(g);
             if (d >= 0) s -= 2.0 * d;
@@ -89,51 +114,94 @@ struct Judge {
     }
 };
 
+uint8_t controlOf(const Course& course, int t, const Game& game) {
+    if (t < static_cast<int>(course.script.size())) return course.script[static_cast<size_t>(t)];
+    if (t < course.hold) return course.control;
+    return steer(game);
+}
+
 Outcome tryCourse(MissionRunner& runner, const PlayState& from, const Course& course, int commit,
-                  int length, int framesLeft, const Judge& judge) {
+                  int framesLeft, const Judge& judge) {
     Outcome out;
     runner.load(from);
     Glance before = glance(runner.game());
-    const int total = std::min(length, framesLeft);
+    const int total = std::min(course.length, framesLeft);
+    out.controls.reserve(static_cast<size_t>(total));
     int t = 0;
-    for (; t < total; ++t) {
-        const uint8_t control = t < course.hold ? course.control : steer(runner.game());
+    bool ended = false;
+    for (; t < total && !ended; ++t) {
+        const uint8_t control = controlOf(course, t, runner.game());
         runner.step(control);
+        out.controls.push_back(control);
         const Glance after = glance(runner.game());
         const FrameEvents e = between(before, after, runner.game());
         before = after;
-        out.score += judge.frame(e, t, length);
-        const bool ended = runner.over();
+        out.score += judge.frame(e, t, course.length);
+        if (Judge::progress(e, judge.kind)) {
+            if (out.firstProgress < 0) out.firstProgress = t;
+            if (out.nextProgress < 0 && t >= commit) out.nextProgress = t;
+        }
+        if (e.shipsLost > 0 && out.firstLoss < 0) out.firstLoss = t;
+        ended = runner.over();
         if (t < commit) {
-            out.committed.push_back(control);
             out.tally.add(e, t);
+            out.committed = t + 1;
+            out.ended = ended;
             if (t + 1 == commit || ended) out.after = runner.save();
         }
-        if (ended) {
-            out.ended = t < commit;
-            ++t;
-            out.score += judge.end(runner, true, t);
-            out.framesPlayed = t;
-            return out;
-        }
     }
-    out.score += judge.end(runner, false, t);
     out.framesPlayed = t;
-    if (out.committed.size() < static_cast<size_t>(commit) && t > 0 && t < commit)
-        out.after = runner.save();
+    out.score += judge.end(runner, ended, t, out.firstProgress);
+    if (out.committed > 0 && out.committed < commit && !out.ended) out.after = runner.save();
     return out;
 }
 
 std::vector<Course> coursesFor(const SearchOptions& options) {
     std::vector<Course> courses;
-    courses.push_back({0, 0});  // steering alone
+    courses.push_back({0, 0, {}, options.horizon});  // steering alone
     for (int hold : options.holdLengths) {
-        for (uint8_t c : kCourses) courses.push_back({c, hold});
+        for (uint8_t c : kCourses) courses.push_back({c, hold, {}, hold + options.horizon});
     }
     return courses;
 }
 
+// Of the futures that keep the promise (progress within `promise` frames, when there is
+// one), the best; on a tie the course listed first, so the outcome is the same however
+// the threads were scheduled. When none keeps it (the frame limit cut the promised
+// future short), the best of all.
+size_t choose(const std::vector<Outcome>& outcomes, int promise) {
+    auto keeps = [&](const Outcome& o) {
+        return promise < 0 || (o.firstProgress >= 0 && o.firstProgress <= promise);
+    };
+    std::optional<size_t> best;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        if (!keeps(outcomes[i])) continue;
+        if (!best || outcomes[i].score > outcomes[*best].score) best = i;
+    }
+    if (best) return *best;
+    size_t any = 0;
+    for (size_t i = 1; i < outcomes.size(); ++i)
+        if (outcomes[i].score > outcomes[any].score) any = i;
+    return any;
+}
+
 }  // namespace
+
+const char* runEndName(RunEnd end) {
+    switch (end) {
+        case RunEnd::Won:
+            return "won";
+        case RunEnd::Lost:
+            return "lost";
+        case RunEnd::Stalled:
+            return "stalled";
+        case RunEnd::OutOfFrames:
+            return "out-of-frames";
+        case RunEnd::DemoMade:
+            return "demo";
+    }
+    return "?";
+}
 
 SearchResult searchMission(const std::filesystem::path& dataDir, uint8_t mission, FrameKind kind,
                            const SearchOptions& options,
@@ -167,16 +235,27 @@ SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, P
     main.load(start);
     result.targets = main.game().counters.targetsLeft;
 
-    const std::vector<Course> courses = coursesFor(options);
+    const std::vector<Course> fresh = coursesFor(options);
     const int limit = kind == FrameKind::Demo ? options.demoFrames - 1 : options.maxFrames;
-    Judge judge{kind};
+    int longestHold = 0;
+    for (int hold : options.holdLengths) longestHold = std::max(longestHold, hold);
+    Judge judge{kind, options.horizon + longestHold};
     Tally tally;
     PlayState state = start;
     bool ended = false;
     int played = 0;
     int nextReport = 1000;
+    // The rest of the future chosen last, and the frame (from now) of the progress it
+    // promised; -1 when it promised none.
+    Course kept;
+    int promise = -1;
+    // The last frame of play at which some tried future made progress.
+    int lastHope = 0;
 
     while (!ended && played < limit) {
+        std::vector<Course> courses;
+        if (!kept.script.empty()) courses.push_back(kept);
+        courses.insert(courses.end(), fresh.begin(), fresh.end());
         std::vector<Outcome> outcomes(courses.size());
         std::atomic<size_t> next{0};
         std::atomic<uint64_t> searched{0};
@@ -186,8 +265,7 @@ SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, P
                 const Course& c = courses[i];
                 const int commit =
                     c.hold > 0 ? std::min(c.hold, options.commitFrames) : options.commitFrames;
-                outcomes[i] = tryCourse(runner, state, c, commit, c.hold + options.horizon,
-                                        limit - played, judge);
+                outcomes[i] = tryCourse(runner, state, c, commit, limit - played, judge);
                 frames += static_cast<uint64_t>(outcomes[i].framesPlayed);
             }
             searched += frames;
@@ -199,43 +277,56 @@ SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, P
         }
         result.framesSearched += searched.load();
 
-        // Best score wins; on a tie the course listed first, so the outcome is the same
-        // however the threads were scheduled.
-        size_t best = 0;
-        for (size_t i = 1; i < outcomes.size(); ++i) {
-            if (outcomes[i].score > outcomes[best].score) best = i;
-        }
-        Outcome& chosen = outcomes[best];
-        result.controls.insert(result.controls.end(), chosen.committed.begin(),
-                               chosen.committed.end());
-        const int before = tally.shipsLost;
-        Tally& t = chosen.tally;
-        tally.damage += t.damage;
-        tally.wrecked += t.wrecked;
-        tally.shipsLost += t.shipsLost;
-        tally.enemiesReleased += t.enemiesReleased;
-        tally.enemiesShotDown += t.enemiesShotDown;
-        tally.pickupsTaken += t.pickupsTaken;
-        if (t.firstShipLost >= 0 && before == 0) tally.firstShipLost = played + t.firstShipLost;
+        if (std::any_of(outcomes.begin(), outcomes.end(),
+                        [](const Outcome& o) { return o.firstProgress >= 0; }))
+            lastHope = played;
+        // The rest of the future chosen last comes first. A promise is not worth a ship:
+        // when that future now loses one before its damage, the choice is free again.
+        if (promise >= 0 && outcomes.front().firstLoss >= 0 &&
+            outcomes.front().firstLoss <= promise)
+            promise = -1;
+        Outcome& chosen = outcomes[choose(outcomes, promise)];
+        const auto committed = static_cast<size_t>(chosen.committed);
+        result.controls.insert(result.controls.end(), chosen.controls.begin(),
+                               chosen.controls.begin() + static_cast<ptrdiff_t>(committed));
+        tally.add(chosen.tally, played);
         judge.pickupsSoFar = tally.pickupsTaken;
-        judge.framesWithoutDamage =
-            t.damage > 0 ? 0
-                         : judge.framesWithoutDamage + static_cast<int>(chosen.committed.size());
-        played += static_cast<int>(chosen.committed.size());
+        const bool progressed =
+            chosen.firstProgress >= 0 && chosen.firstProgress < chosen.committed;
+        judge.framesWithoutProgress =
+            progressed ? 0 : judge.framesWithoutProgress + chosen.committed;
+        played += chosen.committed;
         state = chosen.after;
         ended = chosen.ended;
+        kept = Course{
+            0,
+            0,
+            {chosen.controls.begin() + static_cast<ptrdiff_t>(committed), chosen.controls.end()},
+            chosen.framesPlayed};
+        promise = chosen.nextProgress >= 0 ? chosen.nextProgress - chosen.committed : -1;
         if (progress && played >= nextReport) {
             nextReport += 1000;
             progress("frame " + std::to_string(played) + ": " + std::to_string(tally.wrecked) +
                      " targets wrecked, " + std::to_string(tally.shipsLost) + " ships lost");
         }
-        if (chosen.committed.empty()) break;  // nothing more can be played
+        if (chosen.committed == 0) break;  // nothing more can be played
+        if (kind == FrameKind::Play && played - lastHope >= options.giveUpFrames) {
+            result.end = RunEnd::Stalled;
+            break;
+        }
     }
 
     // The attract mode goes back to the title by itself when its recording says Quit.
     if (kind == FrameKind::Demo) result.controls.push_back(kControlQuit);
     main.load(state);
     result.won = kind == FrameKind::Play && main.over() && main.won();
+    if (kind == FrameKind::Demo)
+        result.end = RunEnd::DemoMade;
+    else if (main.over())
+        result.end = result.won ? RunEnd::Won : RunEnd::Lost;
+    else if (result.end != RunEnd::Stalled)
+        result.end = RunEnd::OutOfFrames;
+    result.targetsLeft = main.game().counters.targetsLeft;
     result.frames = played;
     result.timePoints = main.game().counters.timePoints;
     result.shipsLost = tally.shipsLost;

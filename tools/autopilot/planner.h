@@ -1,9 +1,13 @@
 #pragma once
 // The autopilot's search: from the state it has reached, it tries every course (the
-// eight directions, each held for a few frames, and its own steering) in a short future
-// played out on the real game, keeps the course whose future is best, plays a few
-// frames of it and looks again. Futures are tried on several threads; the choice never
-// depends on which thread finished first, so a search always gives the same recording.
+// eight directions, each held for a few frames, its own steering, and the rest of the
+// future it chose last time) in a short future played out on the real game, keeps the
+// course whose future is best, plays a few frames of it and looks again. A future chosen
+// for the damage it does is a promise: later choices must do damage no later, unless
+// keeping it would cost a ship first. A mission is given up at a frame limit, or when
+// no tried future damages a target for a while. Futures are tried on several threads;
+// the choice never depends on which thread finished first, so a search always gives
+// the same recording.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,18 +23,34 @@ struct SearchOptions {
     int threads = 0;        // 0: one per core
     int horizon = 60;       // frames of steering played after each tried course
     int commitFrames = 4;   // frames played before the next look
-    int maxFrames = 30000;  // a mission not won by then counts as lost
+    int maxFrames = 30000;  // a mission not won by then is given up
+    // A mission is given up when no tried future has damaged a target for this many
+    // frames of play (a minute): nothing the search can see makes progress.
+    int giveUpFrames = 2100;
     int demoFrames = 2100;  // the length of a demo (FrameKind::Demo)
     std::vector<int> holdLengths = {4, 10, 20};
 };
 
+// How a search ended.
+enum class RunEnd {
+    Won,          // no target left, a ship left
+    Lost,         // the ships ran out
+    Stalled,      // no tried future damaged a target for giveUpFrames frames
+    OutOfFrames,  // maxFrames played
+    DemoMade,     // a demo's frames played
+};
+// "won", "lost", "stalled", "out-of-frames", "demo".
+const char* runEndName(RunEnd end);
+
 struct SearchResult {
-    bool won = false;
+    RunEnd end = RunEnd::OutOfFrames;
+    bool won = false;               // end == RunEnd::Won
     std::vector<uint8_t> controls;  // the ControlByte of every frame played
     int frames = 0;
     uint16_t timePoints = 0;
     int shipsLost = 0;
-    int targets = 0;  // ground targets of the map, counted as the game counts them
+    int targets = 0;      // ground targets of the map, counted as the game counts them
+    int targetsLeft = 0;  // at the last frame played
     int targetsWrecked = 0;
     int enemiesReleased = 0;  // flying enemies that came out of the map
     int enemiesShotDown = 0;

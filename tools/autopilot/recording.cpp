@@ -24,30 +24,72 @@ std::string fileFingerprint(const std::filesystem::path& file) {
     return hex;
 }
 
-std::string describeRecording(const std::string& what, uint8_t mission,
-                              const std::filesystem::path& dataDir, const SearchResult& r,
-                              int threads) {
+namespace {
+
+std::string titleOf(const std::string& m, const SearchResult& r) {
+    switch (r.end) {
+        case RunEnd::Won:
+            return "Winning recording of " + m;
+        case RunEnd::Lost:
+            return "Lost flight of " + m;
+        case RunEnd::Stalled:
+        case RunEnd::OutOfFrames:
+            return "Unfinished flight of " + m;
+        case RunEnd::DemoMade:
+            break;
+    }
+    return "Demo of " + m + ", for the attract mode";
+}
+
+// Why a flight did not win, in a sentence; empty for one that won and for a demo.
+std::string whyNotWon(const SearchResult& r, const SearchOptions& options) {
+    const std::string at = "at frame " + std::to_string(r.frames) + " with " +
+                           std::to_string(r.targetsLeft) + " of " + std::to_string(r.targets) +
+                           " targets standing";
+    switch (r.end) {
+        case RunEnd::Lost:
+            return "The ships ran out " + at + ".";
+        case RunEnd::Stalled:
+            return "Given up " + at + ": no tried future had damaged a target for " +
+                   std::to_string(options.giveUpFrames) + " frames.";
+        case RunEnd::OutOfFrames:
+            return "Given up at the frame limit, " + at + ".";
+        case RunEnd::Won:
+        case RunEnd::DemoMade:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string describeRecording(uint8_t mission, const std::filesystem::path& dataDir,
+                              const SearchResult& r, const SearchOptions& options) {
     const std::string map = missionFileName(mission);
     std::ostringstream s;
-    s << "# " << what << ", made by zandork-autopilot; replay it with\n"
-      << "#   zandork-headless --mission " << int(mission) << " --replay FILE --data DIR\n"
-      << "mission " << int(mission) << "\n"
+    s << "# " << titleOf("mission " + std::to_string(mission), r)
+      << ", made by zandork-autopilot; replay it with\n"
+      << "#   zandork-headless --mission " << int(mission) << " --replay FILE --data DIR\n";
+    if (const std::string why = whyNotWon(r, options); !why.empty()) s << "# " << why << "\n";
+    s << "mission " << int(mission) << "\n"
       << "frames " << r.controls.size() << "\n"
       << map << "-fnv1a64 " << fileFingerprint(dataDir / map) << "\n"
       << "blocks.spr-fnv1a64 " << fileFingerprint(dataDir / "blocks.spr") << "\n"
       << "ships.spr-fnv1a64 " << fileFingerprint(dataDir / "ships.spr") << "\n"
       << "won " << (r.won ? "yes" : "no") << "\n"
+      << "outcome " << runEndName(r.end) << "\n"
       << "time-points " << r.timePoints << "\n"
       << "ships-lost " << r.shipsLost << "\n"
       << "targets " << r.targets << "\n"
       << "targets-wrecked " << r.targetsWrecked << "\n"
+      << "targets-left " << r.targetsLeft << "\n"
       << "enemies-released " << r.enemiesReleased << "\n"
       << "enemies-shot-down " << r.enemiesShotDown << "\n"
       << "pickups-taken " << r.pickupsTaken << "\n"
       << "frames-searched " << r.framesSearched << "\n";
     char secs[32];
     std::snprintf(secs, sizeof secs, "%.1f", r.seconds);
-    s << "search-seconds " << secs << " (" << threads << " threads)\n";
+    s << "search-seconds " << secs << " (" << options.threads << " threads)\n";
     return s.str();
 }
 

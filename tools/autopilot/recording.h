@@ -16,10 +16,11 @@ namespace zk::autopilot {
 // naming the file when it cannot be read.
 std::string fileFingerprint(const std::filesystem::path& file);
 
-// The text kept beside a recording: "key value" lines after a comment.
-std::string describeRecording(const std::string& what, uint8_t mission,
-                              const std::filesystem::path& dataDir, const SearchResult& result,
-                              int threads);
+// The text kept beside a recording: a comment that says what it is (a winning
+// recording, a lost or unfinished flight and why, or a demo), then "key value" lines.
+// options.threads should be the number of threads the search ran on.
+std::string describeRecording(uint8_t mission, const std::filesystem::path& dataDir,
+                              const SearchResult& result, const SearchOptions& options);
 
 // Writes both files whole (a temporary file renamed into place). Throws
 // std::runtime_error naming the file on failure.

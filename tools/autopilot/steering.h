@@ -15,7 +15,9 @@ inline constexpr uint8_t kCourses[8] = {0x11, 0x12, 0x14, 0x18, 0x15, 0x19, 0x1A
 
 // The course that takes the ship towards its nearest standing target and lines it up
 // for a shot: straight at it when level with it or in its column, slanting in
-// otherwise. Up when there is no target left.
+// otherwise. In the target's column it keeps out of the lanes of the guns that fire
+// along it, and a target that fires across its row is shot at in runs from below or
+// above, never from its row. Up when there is no target left.
 uint8_t steer(const Game& game);
 
 // Pixels between the ship and a place from which it can hit the nearest standing

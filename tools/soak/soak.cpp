@@ -37,6 +37,7 @@ constexpr int64_t kPatienceNs = 2'000 * kNsPerMs;
 // What a search in a child process sends back ahead of its ControlBytes.
 struct Plan {
     bool won = false;
+    autopilot::RunEnd end = autopilot::RunEnd::OutOfFrames;
     int32_t frames = 0;
     uint16_t timePoints = 0;
     uint32_t controls = 0;
@@ -109,7 +110,8 @@ class SoakHost final : public Host, public GameObserver {
         const bool won = g.counters.targetsLeft == 0 && g.counters.ships > 0;
         won ? ++missionsWon_ : ++missionsLost_;
         // A search that gave up before the mission ended foresaw no end to compare.
-        const bool foreseen = plan_.won || plan_.frames < options_.search.maxFrames;
+        const bool foreseen =
+            plan_.end == autopilot::RunEnd::Won || plan_.end == autopilot::RunEnd::Lost;
         if (foreseen && (won != plan_.won || planFrame_ != static_cast<size_t>(plan_.frames) ||
                          g.counters.timePoints != plan_.timePoints)) {
             std::ostringstream s;
@@ -243,7 +245,7 @@ autopilot::SearchResult searchApart(const std::filesystem::path& dataDir, uint8_
         try {
             const autopilot::SearchResult r =
                 autopilot::searchFrom(dataDir, mission, start, autopilot::FrameKind::Play, search);
-            Plan p{r.won, r.frames, r.timePoints, static_cast<uint32_t>(r.controls.size())};
+            Plan p{r.won, r.end, r.frames, r.timePoints, static_cast<uint32_t>(r.controls.size())};
             out.assign(reinterpret_cast<const char*>(&p), sizeof p);
             out.append(r.controls.begin(), r.controls.end());
         } catch (const std::exception& e) {
@@ -278,6 +280,7 @@ autopilot::SearchResult searchApart(const std::filesystem::path& dataDir, uint8_
         throw std::runtime_error("the autopilot's search failed: " + in);
     autopilot::SearchResult r;
     r.won = p.won;
+    r.end = p.end;
     r.frames = p.frames;
     r.timePoints = p.timePoints;
     r.controls.assign(in.begin() + sizeof p, in.end());
