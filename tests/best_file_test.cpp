@@ -197,13 +197,24 @@ pid_t startRunner(const GameDirectory& game, const std::string& keys) {
     return pid;
 }
 
-// Waits until the trace has reached a screen; false after ten seconds.
+// Waits until the trace has reached a screen; false after ten seconds. The runner is
+// not held to real time and writes its trace fast, so only what is new is read each
+// time (with the end of the last piece, for a line cut in two).
 bool waitForScreen(const GameDirectory& game, const std::string& screen) {
+    const std::string want = "\"screen\":\"" + screen + "\"";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string carried;
+    std::streamoff read = 0;
     while (std::chrono::steady_clock::now() < until) {
-        std::ifstream in(game.path() / "trace.jsonl");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find("\"screen\":\"" + screen + "\"") != std::string::npos) return true;
+        std::ifstream in(game.path() / "trace.jsonl", std::ios::binary);
+        if (in) {
+            in.seekg(read);
+            std::string text = carried;
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (text.find(want) != std::string::npos) return true;
+            read += static_cast<std::streamoff>(text.size() - carried.size());
+            carried = text.substr(text.size() > want.size() ? text.size() - want.size() : 0);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
