@@ -21,8 +21,10 @@ void setDisplayStart(Game& game, uint16_t offset) {
 void waitRetrace(Game& game) {
     Vga& vga = game.machine.vga;
     // Never return in the middle of a retrace: wait for it to end, then to begin.
-    (void)vga.pollInputStatusWhile(0x08, 0x08);
-    (void)vga.pollInputStatusWhile(0x08, 0x00);
+    while (vga.readInputStatus() & 0x08) {
+    }
+    while (!(vga.readInputStatus() & 0x08)) {
+    }
 }
 
 void copyBackground(Game& game, uint16_t source) {
