@@ -67,7 +67,7 @@ add_test(NAME web.PageReplaysMission1
                  ${ZANDORK_NATIVE_DATA} ${ZANDORK_SITE} 1 1 60 200 400)
 add_test(NAME web.PageReplaysMission9
          COMMAND ${CMAKE_SOURCE_DIR}/tests/web/page_replay.sh ${ZANDORK_NATIVE_BUILD}/zandork-headless
-                 ${ZANDORK_NATIVE_DATA} ${ZANDORK_SITE} 9 50 1000 2500)
+                 ${ZANDORK_NATIVE_DATA} ${ZANDORK_SITE} 9 50 800 1500)
 add_test(NAME web.PageAsAPlayerMeetsIt
          COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${ZANDORK_SITE}
                  ${CMAKE_BINARY_DIR}/screenshots)
