@@ -110,40 +110,16 @@ add_custom_command(
   VERBATIM)
 list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/cfg)
 
-# "demo": mission 1 flown by the key script assets/demo.keys in the headless runner and
-# recorded one ControlByte a frame. It is played in a directory of its own, with a "cfg"
-# of mission 1 alone, so that nothing of that run reaches the data.
-set(ZANDORK_DEMO_WORK ${CMAKE_BINARY_DIR}/demo-work)
-set(demo_inputs)
-foreach(f blocks.spr ships.spr kravn.fnt intro.pak intro.dac back.lbm mapl1)
-  list(APPEND demo_inputs ${ZANDORK_DATA_DIR}/${f})
-endforeach()
-# The autopilot's demo, when there is one, takes the place of the key script's: see
-# scripts/make-recordings.sh.
+# "demo": the attract mode's recording, flown by the autopilot (scripts/make-recordings.sh
+# demo) and kept with the other recordings.
 set(ZANDORK_DEMO_RECORDING ${CMAKE_SOURCE_DIR}/assets/recordings/demo.rec)
-if(EXISTS ${ZANDORK_DEMO_RECORDING})
-  add_custom_command(
-    OUTPUT ${ZANDORK_DATA_DIR}/demo
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DATA_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${ZANDORK_DEMO_RECORDING} ${ZANDORK_DATA_DIR}/demo
-    DEPENDS ${ZANDORK_DEMO_RECORDING}
-    COMMENT "Building demo"
-    VERBATIM)
-  list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/demo)
-elseif(EXISTS ${CMAKE_SOURCE_DIR}/assets/demo.keys)
-  zandork_bytes_command(demo_cfg_command ${ZANDORK_DEMO_WORK}/cfg 1 1 0)
-  add_custom_command(
-    OUTPUT ${ZANDORK_DATA_DIR}/demo
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZANDORK_DEMO_WORK}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DEMO_WORK}
-    COMMAND ${CMAKE_COMMAND} -E copy ${demo_inputs} ${ZANDORK_DEMO_WORK}
-    COMMAND ${demo_cfg_command}
-    COMMAND zandork-headless --data ${ZANDORK_DEMO_WORK} --input
-            ${CMAKE_SOURCE_DIR}/assets/demo.keys --demo-out ${ZANDORK_DATA_DIR}/demo
-    DEPENDS zandork-headless ${CMAKE_SOURCE_DIR}/assets/demo.keys ${demo_inputs}
-    COMMENT "Recording demo"
-    VERBATIM)
-  list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/demo)
-endif()
+add_custom_command(
+  OUTPUT ${ZANDORK_DATA_DIR}/demo
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZANDORK_DATA_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${ZANDORK_DEMO_RECORDING} ${ZANDORK_DATA_DIR}/demo
+  DEPENDS ${ZANDORK_DEMO_RECORDING}
+  COMMENT "Building demo"
+  VERBATIM)
+list(APPEND ASSET_OUTPUTS ${ZANDORK_DATA_DIR}/demo)
 
 add_custom_target(zandork_assets ALL DEPENDS ${ASSET_OUTPUTS})

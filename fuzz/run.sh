@@ -80,7 +80,6 @@ for n in 1 2 3 4 5 6 7 8 9 10; do
     [ -f "$rec" ] || continue
     { byte $((n - 1)); cat "$rec"; } >"$seeds/recording_fuzz/mission$n"
 done
-cp "$root/assets/demo.keys" "$seeds/key_script_fuzz/"
 for n in 1 2 3 4 5 6 7 8 9 10; do cp "$data/mapl$n" "$seeds/map_play_fuzz/"; done
 # Seeds kept with the harnesses.
 for h in $harnesses; do

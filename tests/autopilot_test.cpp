@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/mission_recording.h"
+#include "input_sound/keyboard.h"
 #include "mission_fixture.h"
 #include "tools/autopilot/mission_runner.h"
 #include "tools/autopilot/planner.h"
@@ -276,6 +278,53 @@ TEST(AutopilotAttacks, AFlightThatDoesNotWinSaysWhy) {
                   std::string::npos)
             << note;
     }
+}
+
+// A demo is a show: five open targets up the map, which a race would wreck in a few
+// hundred frames, fall one by one over its length, the ship never stands still, and
+// the demo ends a few seconds after the last fell.
+TEST(AutopilotShow, ADemoSpreadsItsTargetsOverItsLength) {
+    const auto dir = freshDirectory();
+    const auto data = dataWithMission(
+        dir, postsMap({{4, 27, 2}, {3, 25, 2}, {5, 23, 2}, {4, 21, 2}, {6, 19, 2}}), "open");
+    autopilot::SearchOptions options;
+    options.demoFrames = 800;
+    options.horizon = 30;
+    options.holdLengths = {4, 10};
+    const auto r = autopilot::searchMission(data, 1, FrameKind::Demo, options);
+    EXPECT_EQ(r.end, RunEnd::DemoMade);
+    ASSERT_FALSE(r.controls.empty());
+    EXPECT_EQ(r.controls.back(), kControlQuit);
+
+    // Played again as the search played it: the first frame acts on no byte.
+    PlayState start = autopilot::captureMissionStart(data, 1);
+    start.controlByte = 0;
+    MissionRunner runner(data, 1, FrameKind::Demo);
+    runner.load(start);
+    runner.step(0);
+    std::vector<int> falls;
+    int stillest = 0;
+    int still = 0;
+    for (size_t i = 0; i + 1 < r.controls.size(); ++i) {
+        const int standing = runner.game().counters.targetsLeft;
+        const int x = runner.game().world.player.x;
+        const int32_t view = runner.game().world.viewLine;
+        runner.step(r.controls[i]);
+        const Game& g = runner.game();
+        if (g.counters.targetsLeft < standing) falls.push_back(static_cast<int>(i));
+        still = g.world.player.x == x && g.world.viewLine == view ? still + 1 : 0;
+        stillest = std::max(stillest, still);
+    }
+    ASSERT_EQ(falls.size(), 5u);
+    // The k-th of five falls no sooner than k - 1 quarters of the way to the last fall's
+    // frame (the length less four seconds).
+    const int lastFallFrame = options.demoFrames - 1 - options.demoEnding - options.demoEnding / 3;
+    for (size_t k = 0; k < falls.size(); ++k)
+        EXPECT_GE(falls[k], static_cast<int>(k) * lastFallFrame / 4) << "fall " << k + 1;
+    const int played = static_cast<int>(r.controls.size()) - 1;  // the last byte is Quit
+    EXPECT_GE(played, falls.back() + options.demoEnding);
+    EXPECT_LT(played, falls.back() + options.demoEnding + options.commitFrames);
+    EXPECT_LE(stillest, 35);
 }
 
 // A replay is for one mission and takes its keys from the recording alone.

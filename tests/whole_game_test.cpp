@@ -473,10 +473,10 @@ TEST(WholeGame, TheEgaPathPlaysTheSameGame) {
     EXPECT_EQ(run.output.find(kFarewell), std::string::npos);  // Esc at the final screen
 }
 
-TEST(WholeGame, TheShippedDemoIsAMinuteOfMissionOneEndingWithEsc) {
+TEST(WholeGame, TheShippedDemoIsHalfAMinuteToAMinuteOfMissionOneEndingWithEsc) {
     const auto demo = test::readFile(test::builtDataDirectory() / "demo");
-    ASSERT_GE(demo.size(), 1800u);  // a minute at 35 frames a second, give or take
-    EXPECT_LE(demo.size(), 2400u);
+    ASSERT_GE(demo.size(), 30u * 35);  // 30 s to a minute at 35 frames a second
+    EXPECT_LE(demo.size(), 60u * 35 + 1);
     EXPECT_EQ(demo.back(), 0x40);  // the attract mode goes back to the title by itself
     EXPECT_TRUE(std::all_of(demo.begin(), demo.end() - 1, [](uint8_t b) { return b <= 63; }));
 }

@@ -28,6 +28,8 @@ struct Course {
 struct Tally {
     int damage = 0;
     int wrecked = 0;
+    int fallen = 0;
+    int lastFall = -1;  // frame of the run, -1 for none
     int shipsLost = 0;
     int enemiesReleased = 0;
     int enemiesShotDown = 0;
@@ -37,6 +39,8 @@ struct Tally {
     void add(const FrameEvents& e, int frame) {
         damage += e.damage;
         wrecked += e.wrecked;
+        fallen += e.fallen;
+        if (e.fallen > 0) lastFall = frame;
         if (e.shipsLost > 0 && firstShipLost < 0) firstShipLost = frame;
         shipsLost += e.shipsLost;
         enemiesReleased += e.enemiesReleased;
@@ -46,6 +50,8 @@ struct Tally {
     void add(const Tally& t, int firstFrame) {
         damage += t.damage;
         wrecked += t.wrecked;
+        fallen += t.fallen;
+        if (t.lastFall >= 0) lastFall = firstFrame + t.lastFall;
         if (t.firstShipLost >= 0 && firstShipLost < 0) firstShipLost = firstFrame + t.firstShipLost;
         shipsLost += t.shipsLost;
         enemiesReleased += t.enemiesReleased;
@@ -76,28 +82,63 @@ struct Outcome {
 // costs: every frame of a future before its first damage (all of a future without) is
 // charged, at a rate that grows with the frames played since damage was last done.
 // After some 500 frames without, damage 60 frames sooner is worth a ship.
+//
+// A demo is a show, not a race: its targets fall one by one over its whole length. The
+// k-th of n may fall from frame (k - 1) / (n - 1) of the way to the last fall on; one
+// that falls sooner costs more than it brings, and so does damage while no fall is due.
+// Between falls the ship shoots flyers, takes pickups and keeps moving: a frame in
+// which it stands still costs a little. The ship is the star of the show: in a demo an
+// invisibility never wears off, and a blinking ship costs more than any pickup brings.
 struct Judge {
     FrameKind kind;
     int longest = 0;  // frames of the longest future tried
     int pickupsSoFar = 0;
     int framesWithoutProgress = 0;
+    // The demo's pace.
+    int played = 0;         // frames before the future
+    int fallenSoFar = 0;    // targets fallen before it
+    int targets = 0;        // standing at the start
+    int lastFallFrame = 0;  // from when the last may fall
 
     double lossPenalty() const { return kind == FrameKind::Demo ? 20000.0 : 8000.0; }
     double waitingCost() const { return framesWithoutProgress / 4.0; }
 
-    static bool progress(const FrameEvents& e, FrameKind kind) {
-        if (e.damage > 0 || e.wrecked > 0) return true;
-        return kind == FrameKind::Demo && (e.enemiesShotDown > 0 || e.pickupsTaken > 0);
+    // Targets that may have fallen by frame t of the future.
+    int fallsAllowed(int t) const {
+        if (targets <= 1) return targets;
+        const int frame = played + t;
+        return std::min(targets, 1 + (targets - 1) * frame / std::max(1, lastFallFrame));
     }
-    double frame(const FrameEvents& e, int t, int length) const {
+    // In a demo, whether a target may fall at frame t of the future, `fallen` having
+    // fallen in it before.
+    bool fallDue(int t, int fallen) const {
+        return kind == FrameKind::Play || fallenSoFar + fallen < fallsAllowed(t);
+    }
+
+    struct Verdict {
+        double score = 0;
+        bool progress = false;
+    };
+    Verdict frame(const FrameEvents& e, int t, int length, int fallen) const {
         const double w = 1.0 - 0.5 * t / std::max(1, length);
-        double s = w * (120.0 * e.damage + 5000.0 * e.wrecked);
-        s -= lossPenalty() * e.shipsLost;
-        if (kind == FrameKind::Demo) {
-            s += w * 2500.0 * e.enemiesShotDown;
-            s += (pickupsSoFar == 0 ? 8000.0 : 1000.0) * e.pickupsTaken;
+        Verdict v;
+        if (kind == FrameKind::Play) {
+            v.score = w * (120.0 * e.damage + 5000.0 * e.wrecked);
+            v.score -= lossPenalty() * e.shipsLost;
+            v.progress = e.damage > 0 || e.wrecked > 0;
+            return v;
         }
-        return s;
+        const bool due = fallDue(t, fallen);
+        if (due) v.score += w * 120.0 * e.damage;
+        for (int k = 0; k < e.fallen; ++k) v.score += fallDue(t, fallen + k) ? w * 5000.0 : -6000.0;
+        v.score -= lossPenalty() * e.shipsLost;
+        v.score += w * 2500.0 * e.enemiesShotDown;
+        v.score += (pickupsSoFar == 0 ? 8000.0 : 1000.0) * e.pickupsTaken;
+        if (e.still) v.score -= 40.0;
+        if (e.hidden) v.score -= 200.0;
+        v.progress =
+            (due && (e.damage > 0 || e.fallen > 0)) || e.enemiesShotDown > 0 || e.pickupsTaken > 0;
+        return v;
     }
     double end(const MissionRunner& runner, bool ended, int t, int firstProgress) const {
         const Game& g = runner.game();
@@ -114,10 +155,10 @@ struct Judge {
     }
 };
 
-uint8_t controlOf(const Course& course, int t, const Game& game) {
+uint8_t controlOf(const Course& course, int t, const Game& game, bool fallDue) {
     if (t < static_cast<int>(course.script.size())) return course.script[static_cast<size_t>(t)];
     if (t < course.hold) return course.control;
-    return steer(game);
+    return fallDue ? steer(game) : patrol(game);
 }
 
 Outcome tryCourse(MissionRunner& runner, const PlayState& from, const Course& course, int commit,
@@ -128,16 +169,19 @@ Outcome tryCourse(MissionRunner& runner, const PlayState& from, const Course& co
     const int total = std::min(course.length, framesLeft);
     out.controls.reserve(static_cast<size_t>(total));
     int t = 0;
+    int fallen = 0;
     bool ended = false;
     for (; t < total && !ended; ++t) {
-        const uint8_t control = controlOf(course, t, runner.game());
+        const uint8_t control = controlOf(course, t, runner.game(), judge.fallDue(t, fallen));
         runner.step(control);
         out.controls.push_back(control);
         const Glance after = glance(runner.game());
         const FrameEvents e = between(before, after, runner.game());
         before = after;
-        out.score += judge.frame(e, t, course.length);
-        if (Judge::progress(e, judge.kind)) {
+        const Judge::Verdict verdict = judge.frame(e, t, course.length, fallen);
+        fallen += e.fallen;
+        out.score += verdict.score;
+        if (verdict.progress) {
             if (out.firstProgress < 0) out.firstProgress = t;
             if (out.nextProgress < 0 && t >= commit) out.nextProgress = t;
         }
@@ -156,11 +200,19 @@ Outcome tryCourse(MissionRunner& runner, const PlayState& from, const Course& co
     return out;
 }
 
-std::vector<Course> coursesFor(const SearchOptions& options) {
+std::vector<Course> coursesFor(const SearchOptions& options, FrameKind kind) {
     std::vector<Course> courses;
     courses.push_back({0, 0, {}, options.horizon});  // steering alone
     for (int hold : options.holdLengths) {
         for (uint8_t c : kCourses) courses.push_back({c, hold, {}, hold + options.horizon});
+    }
+    // A demo also flies without firing, past a target whose fall is not due yet.
+    if (kind == FrameKind::Demo) {
+        for (int hold : options.holdLengths) {
+            for (uint8_t c : kCourses)
+                courses.push_back(
+                    {static_cast<uint8_t>(c & ~kControlFire), hold, {}, hold + options.horizon});
+        }
     }
     return courses;
 }
@@ -235,11 +287,13 @@ SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, P
     main.load(start);
     result.targets = main.game().counters.targetsLeft;
 
-    const std::vector<Course> fresh = coursesFor(options);
+    const std::vector<Course> fresh = coursesFor(options, kind);
     const int limit = kind == FrameKind::Demo ? options.demoFrames - 1 : options.maxFrames;
     int longestHold = 0;
     for (int hold : options.holdLengths) longestHold = std::max(longestHold, hold);
     Judge judge{kind, options.horizon + longestHold};
+    judge.targets = glance(main.game()).targetsStanding;
+    judge.lastFallFrame = std::max(1, limit - options.demoEnding - options.demoEnding / 3);
     Tally tally;
     PlayState state = start;
     bool ended = false;
@@ -291,11 +345,13 @@ SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, P
                                chosen.controls.begin() + static_cast<ptrdiff_t>(committed));
         tally.add(chosen.tally, played);
         judge.pickupsSoFar = tally.pickupsTaken;
+        judge.fallenSoFar = tally.fallen;
         const bool progressed =
             chosen.firstProgress >= 0 && chosen.firstProgress < chosen.committed;
         judge.framesWithoutProgress =
             progressed ? 0 : judge.framesWithoutProgress + chosen.committed;
         played += chosen.committed;
+        judge.played = played;
         state = chosen.after;
         ended = chosen.ended;
         kept = Course{
@@ -310,6 +366,10 @@ SearchResult searchFrom(const std::filesystem::path& dataDir, uint8_t mission, P
                      " targets wrecked, " + std::to_string(tally.shipsLost) + " ships lost");
         }
         if (chosen.committed == 0) break;  // nothing more can be played
+        // A demo ends a little after its last target fell, with the ship still flying.
+        if (kind == FrameKind::Demo && tally.fallen >= judge.targets &&
+            played >= tally.lastFall + options.demoEnding)
+            break;
         if (kind == FrameKind::Play && played - lastHope >= options.giveUpFrames) {
             result.end = RunEnd::Stalled;
             break;

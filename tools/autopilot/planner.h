@@ -27,7 +27,10 @@ struct SearchOptions {
     // A mission is given up when no tried future has damaged a target for this many
     // frames of play (a minute): nothing the search can see makes progress.
     int giveUpFrames = 2100;
-    int demoFrames = 2100;  // the length of a demo (FrameKind::Demo)
+    // A demo (FrameKind::Demo) lasts at most demoFrames frames; its targets fall one by one
+    // until a little before that, and it ends demoEnding frames after the last fell.
+    int demoFrames = 1600;
+    int demoEnding = 105;
     std::vector<int> holdLengths = {4, 10, 20};
 };
 

@@ -164,6 +164,44 @@ uint8_t steer(const Game& game) {
     return static_cast<uint8_t>(sideOf(aim.dx) | kFire);
 }
 
+uint8_t patrol(const Game& game) {
+    const World& w = game.world;
+    const ObjectRecord& ship = w.player;
+    // A pickup: straight for it.
+    int best = -1;
+    int dx = 0, dy = 0;
+    for (int i = 1; i <= decltype(w.pickups)::kSize; ++i) {
+        if (!w.pickups.active[i]) continue;
+        const ObjectRecord& p = w.pickups.slot[i];
+        const int d = std::max(std::abs(p.x - ship.x), std::abs(p.y - ship.y));
+        if (best >= 0 && d >= best) continue;
+        best = d;
+        dx = p.x - ship.x;
+        dy = p.y - ship.y;
+    }
+    if (best >= 0) {
+        int c = kFire;
+        if (std::abs(dx) > 4) c |= sideOf(dx);
+        if (std::abs(dy) > 4) c |= dy > 0 ? kDown : kUp;
+        return static_cast<uint8_t>(c == kFire ? kUp | kFire : c);
+    }
+    // A flyer: line up below it and fire upwards.
+    for (int i = 1; i <= decltype(w.enemies)::kSize; ++i) {
+        if (!w.enemies.active[i]) continue;
+        const ObjectRecord& e = w.enemies.slot[i];
+        const int d = std::max(std::abs(e.x - ship.x), std::abs(e.y - ship.y));
+        if (best >= 0 && d >= best) continue;
+        best = d;
+        dx = e.x - ship.x;
+        dy = e.y - ship.y;
+    }
+    if (best >= 0) {
+        if (std::abs(dx) <= 6) return static_cast<uint8_t>(dy < 0 ? kUp | kFire : kDown);
+        return static_cast<uint8_t>(sideOf(dx) | (dy < -40 ? kFire : 0));
+    }
+    return static_cast<uint8_t>(steer(game) & ~kFire);
+}
+
 int distanceToTarget(const Game& game) {
     const Aim aim = nearestTarget(game);
     if (!aim.found) return 0;
@@ -192,9 +230,12 @@ Glance glance(const Game& game) {
         // A building's parts fall with its master; only the master's points count.
         if (map.cellLink[c] != 0 && map.cellLink[c] != c) continue;
         g.hitPointsLeft += hp;
+        ++g.targetsStanding;
     }
     g.targetsLeft = game.counters.targetsLeft;
     g.ships = game.counters.ships + 20 * game.counters.credits;
+    g.shipX = w.player.x;
+    g.viewLine = w.viewLine;
     for (int i = 1; i <= decltype(w.enemies)::kSize; ++i) {
         if (w.enemies.active[i]) g.enemiesActive = static_cast<uint16_t>(g.enemiesActive | 1 << i);
     }
@@ -211,6 +252,9 @@ FrameEvents between(const Glance& before, const Glance& after, const Game& now) 
     FrameEvents e;
     e.damage = std::max(0, before.hitPointsLeft - after.hitPointsLeft);
     e.wrecked = std::max(0, before.targetsLeft - after.targetsLeft);
+    e.fallen = std::max(0, before.targetsStanding - after.targetsStanding);
+    e.still = before.shipX == after.shipX && before.viewLine == after.viewLine;
+    e.hidden = now.world.playerVisible == 0;
     e.shipsLost = std::max(0, before.ships - after.ships);
     e.enemiesReleased =
         std::popcount(static_cast<unsigned>(after.enemiesActive & ~before.enemiesActive));

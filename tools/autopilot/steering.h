@@ -20,6 +20,11 @@ inline constexpr uint8_t kCourses[8] = {0x11, 0x12, 0x14, 0x18, 0x15, 0x19, 0x1A
 // above, never from its row. Up when there is no target left.
 uint8_t steer(const Game& game);
 
+// The course of a demo between two wrecks it may not do yet: to a pickup in the air,
+// else under a flyer to shoot it, else towards the next target without firing, so the
+// ship keeps flying and shooting without wrecking ahead of time.
+uint8_t patrol(const Game& game);
+
 // Pixels between the ship and a place from which it can hit the nearest standing
 // target; 0 when none stands.
 int distanceToTarget(const Game& game);
@@ -30,21 +35,27 @@ int distanceToPickup(const Game& game);
 struct Glance {
     int hitPointsLeft = 0;  // of every standing target, counted once per building
     int targetsLeft = 0;
-    int ships = 0;  // credits counted as the ships they bring
+    int targetsStanding = 0;  // a building of several cells counted once
+    int ships = 0;            // credits counted as the ships they bring
     uint16_t enemiesActive = 0;
     uint8_t pickupsActive = 0;
     int16_t pickupX[6] = {};
     int16_t pickupY[6] = {};
+    int shipX = 0;
+    int32_t viewLine = 0;
 };
 Glance glance(const Game& game);
 
 struct FrameEvents {
     int damage = 0;
-    int wrecked = 0;
+    int wrecked = 0;  // cells of targets
+    int fallen = 0;   // targets, a building of several cells counted once
     int shipsLost = 0;
     int enemiesReleased = 0;
     int enemiesShotDown = 0;
     int pickupsTaken = 0;
+    bool still = false;   // the ship neither moved across nor moved the map
+    bool hidden = false;  // the ship is invisible, and so blinks
 };
 FrameEvents between(const Glance& before, const Glance& after, const Game& now);
 
