@@ -161,9 +161,10 @@ TEST(Autopilot, WinningRecordingWinsTheMissionInTheHeadlessRunner) {
     EXPECT_NE(unfinished.output.find("\"targetsLeft\":" + std::to_string(standing) + "}"),
               std::string::npos)
         << unfinished.output;
-    EXPECT_NE(unfinished.output.find("cut.rec: the recording ended with " +
-                                     std::to_string(standing) + " targets left"),
-              std::string::npos)
+    EXPECT_NE(
+        unfinished.output.find("cut.rec: the recording ended with " + std::to_string(standing) +
+                               (standing == 1 ? " target left" : " targets left")),
+        std::string::npos)
         << unfinished.output;
 }
 

@@ -184,9 +184,10 @@ void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
     // hit with a byte that is not in the recording.
     if (!replay_.empty() && game_ && replayFrame_ >= replay_.size() && game_->screen == "play" &&
         game_->playFrameNumber > 0 && missionGoesOn(*game_)) {
+        const int left = game_->counters.targetsLeft;
         endReplay(*game_, false,
-                  options_.replayPath + ": the recording ended with " +
-                      std::to_string(game_->counters.targetsLeft) + " targets left");
+                  options_.replayPath + ": the recording ended with " + std::to_string(left) +
+                      (left == 1 ? " target left" : " targets left"));
     }
     if (options_.maxFlips >= 0 && flipCount_ >= options_.maxFlips) {
         // A screenshot of this very flip needs the refresh that shows it.
