@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "hosts/sdl/window_manager.h"
+
 namespace zk::sdl {
 
 namespace {
@@ -107,6 +109,43 @@ Presenter::~Presenter() {
     if (page_) SDL_DestroyTexture(page_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
+}
+
+bool Presenter::fullscreen() const {
+    return ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Presenter::setFullscreen(bool on) {
+    full_ = true;
+    if (on == fullscreen()) return;
+    if (!on) {
+        if (ownFullscreen_) {
+            ownFullscreen_ = false;
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
+        return;
+    }
+    if (windowManagerDoesFullscreen(window_)) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    // With no window manager to carry out the request, SDL would take the window for
+    // the size of the screen while the X server leaves it as it is, and the picture
+    // would be laid out for a window it does not have. Without one, the server does
+    // as it is asked, and the window simply covers the screen; with nothing to frame
+    // it, there is no frame to take off.
+    SDL_Rect bounds;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    ownFullscreen_ = true;
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
 }
 
 void Presenter::outputSize(int& w, int& h) const {

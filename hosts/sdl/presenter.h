@@ -34,6 +34,9 @@ class Presenter {
     void show(const uint32_t* picture, LineSpan changed = kAllLines);
     // The window's size or contents were lost: the next show paints all of it.
     void invalidate() { full_ = true; }
+    // Fills the screen with the window, or gives it back its place and size.
+    void setFullscreen(bool on);
+    bool fullscreen() const;
     // The picture as the window shows it now, without the black around it.
     RgbImage shownImage(const uint32_t* picture);
 
@@ -55,6 +58,10 @@ class Presenter {
     PictureRect lastRect_;
     const SDL_Surface* lastSurface_ = nullptr;  // a new one holds nothing of the picture
     bool full_ = true;
+    // Covering the screen by our own means, where no window manager would; the place
+    // and size to go back to.
+    bool ownFullscreen_ = false;
+    SDL_Rect windowed_{};
     std::string description_;
 };
 

@@ -129,14 +129,20 @@ SdlHost::SdlHost(SdlHostOptions options)
     }
     const PictureRect size = windowSize(scale, settings.scaling, settings.aspect);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Started in fullscreen, the window is shown only once it fills the screen: how it
+    // gets there depends on the desktop, and asking that takes a window.
+    if (settings.fullscreen) flags |= SDL_WINDOW_HIDDEN;
     try {
         presenter_ = std::make_unique<Presenter>(settings, size.w, size.h, flags);
     } catch (...) {
         SDL_Quit();
         throw;
     }
-    if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (settings.fullscreen) {
+        presenter_->setFullscreen(true);
+        SDL_ShowWindow(presenter_->window());
+        SDL_ShowCursor(SDL_DISABLE);
+    }
 
     installEndSignals();
 }
@@ -218,11 +224,9 @@ void SdlHost::present() {
 }
 
 void SdlHost::toggleFullscreen() {
-    SDL_Window* window = presenter_->window();
-    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    presenter_->invalidate();
+    const bool full = !presenter_->fullscreen();
+    presenter_->setFullscreen(full);
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
     dirty_ = true;
 }
 
