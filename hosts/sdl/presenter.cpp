@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -152,9 +153,8 @@ void Presenter::outputSize(int& w, int& h) const {
     if (renderer_) {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     } else {
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        w = surface ? surface->w : 0;
-        h = surface ? surface->h : 0;
+        w = shownSize_.x;
+        h = shownSize_.y;
     }
 }
 
@@ -170,8 +170,18 @@ void Presenter::showCpu(const uint32_t* picture, LineSpan changed) {
     // is cheap and always gives the current one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    const PictureRect rect = pictureRect(surface->w, surface->h, scaling_, aspect_);
-    if (!(rect == lastRect_) || surface != lastSurface_) full_ = true;
+    if (surface != lastSurface_) full_ = true;
+    if (full_) {
+        // SDL makes the surface for the size it asked the window to take. Where the
+        // request was not carried out (a window manager that keeps the window as it
+        // was), the picture goes into the part the window really shows: smaller than
+        // meant, but whole.
+        shownSize_ = {surface->w, surface->h};
+        if (const std::optional<SDL_Point> server = serverWindowSize(window_))
+            shownSize_ = {std::min(shownSize_.x, server->x), std::min(shownSize_.y, server->y)};
+    }
+    const PictureRect rect = pictureRect(shownSize_.x, shownSize_.y, scaling_, aspect_);
+    if (!(rect == lastRect_)) full_ = true;
     lastRect_ = rect;
     lastSurface_ = surface;
     if (full_) changed = kAllLines;

@@ -56,6 +56,7 @@ class Presenter {
     Scaler scaler_;
     std::vector<uint32_t> converted_;  // for a window surface of another pixel format
     PictureRect lastRect_;
+    SDL_Point shownSize_{};  // of the window surface, as much as the window really shows
     const SDL_Surface* lastSurface_ = nullptr;  // a new one holds nothing of the picture
     bool full_ = true;
     // Covering the screen by our own means, where no window manager would; the place

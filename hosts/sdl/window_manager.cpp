@@ -18,6 +18,7 @@ struct Xlib {
     decltype(&XFree) free = nullptr;
     decltype(&XSetErrorHandler) setErrorHandler = nullptr;
     decltype(&XSync) sync = nullptr;
+    decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
 };
 
 template <typename F>
@@ -33,10 +34,26 @@ std::optional<Xlib> loadXlib() {
     if (!load(library, "XInternAtom", x.internAtom) ||
         !load(library, "XGetWindowProperty", x.getWindowProperty) ||
         !load(library, "XFree", x.free) || !load(library, "XSetErrorHandler", x.setErrorHandler) ||
-        !load(library, "XSync", x.sync))
+        !load(library, "XSync", x.sync) ||
+        !load(library, "XGetWindowAttributes", x.getWindowAttributes))
         return std::nullopt;
     // The library stays loaded for SDL anyway; the functions stay good.
     return x;
+}
+
+const Xlib* xlib() {
+    static const std::optional<Xlib> x = loadXlib();
+    return x ? &*x : nullptr;
+}
+
+// The X display and window of an SDL window on X.
+bool x11Window(SDL_Window* window, Display*& display, Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
 }
 
 int ignoreError(Display* /*display*/, XErrorEvent* /*error*/) {
@@ -79,12 +96,10 @@ bool supportsFullscreen(const Xlib& x, Display* display, Window root) {
 }  // namespace
 
 bool windowManagerDoesFullscreen(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    const std::optional<Xlib> x = loadXlib();
-    if (!x) return true;
-    Display* display = info.info.x11.display;
+    const Xlib* x = xlib();
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!x || !x11Window(window, display, xwindow)) return true;
     const Window root = RootWindow(display, DefaultScreen(display));
     // A running window manager names a window of its own on the root, and that window
     // names itself: a name left on the root by one that has gone names nothing, or a
@@ -100,10 +115,25 @@ bool windowManagerDoesFullscreen(SDL_Window* window) {
     return itself == named && supportsFullscreen(*x, display, root);
 }
 
+std::optional<SDL_Point> serverWindowSize(SDL_Window* window) {
+    const Xlib* x = xlib();
+    Display* display = nullptr;
+    Window xwindow = 0;
+    XWindowAttributes attributes{};
+    if (!x || !x11Window(window, display, xwindow) ||
+        x->getWindowAttributes(display, xwindow, &attributes) == 0)
+        return std::nullopt;
+    return SDL_Point{attributes.width, attributes.height};
+}
+
 #else
 
 bool windowManagerDoesFullscreen(SDL_Window* /*window*/) {
     return true;
+}
+
+std::optional<SDL_Point> serverWindowSize(SDL_Window* /*window*/) {
+    return std::nullopt;
 }
 
 #endif
