@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "shell/game.h"
@@ -136,6 +137,24 @@ Aim nearestTarget(const Game& game) {
     return best;
 }
 
+// From the ship to an object, pixels.
+struct Offset {
+    int dx = 0, dy = 0;
+    int distance() const { return std::max(std::abs(dx), std::abs(dy)); }
+};
+
+// The active object of a pool nearest the ship; the first of equals.
+template <typename Pool>
+std::optional<Offset> nearestIn(const Pool& pool, const ObjectRecord& ship) {
+    std::optional<Offset> best;
+    for (int i = 1; i <= Pool::kSize; ++i) {
+        if (!pool.active[i]) continue;
+        const Offset o{pool.slot[i].x - ship.x, pool.slot[i].y - ship.y};
+        if (!best || o.distance() < best->distance()) best = o;
+    }
+    return best;
+}
+
 int sideOf(int d) {
     return d > 0 ? kRight : kLeft;
 }
@@ -166,38 +185,17 @@ uint8_t steer(const Game& game) {
 
 uint8_t patrol(const Game& game) {
     const World& w = game.world;
-    const ObjectRecord& ship = w.player;
     // A pickup: straight for it.
-    int best = -1;
-    int dx = 0, dy = 0;
-    for (int i = 1; i <= decltype(w.pickups)::kSize; ++i) {
-        if (!w.pickups.active[i]) continue;
-        const ObjectRecord& p = w.pickups.slot[i];
-        const int d = std::max(std::abs(p.x - ship.x), std::abs(p.y - ship.y));
-        if (best >= 0 && d >= best) continue;
-        best = d;
-        dx = p.x - ship.x;
-        dy = p.y - ship.y;
-    }
-    if (best >= 0) {
+    if (const std::optional<Offset> p = nearestIn(w.pickups, w.player)) {
         int c = kFire;
-        if (std::abs(dx) > 4) c |= sideOf(dx);
-        if (std::abs(dy) > 4) c |= dy > 0 ? kDown : kUp;
+        if (std::abs(p->dx) > 4) c |= sideOf(p->dx);
+        if (std::abs(p->dy) > 4) c |= p->dy > 0 ? kDown : kUp;
         return static_cast<uint8_t>(c == kFire ? kUp | kFire : c);
     }
     // A flyer: line up below it and fire upwards.
-    for (int i = 1; i <= decltype(w.enemies)::kSize; ++i) {
-        if (!w.enemies.active[i]) continue;
-        const ObjectRecord& e = w.enemies.slot[i];
-        const int d = std::max(std::abs(e.x - ship.x), std::abs(e.y - ship.y));
-        if (best >= 0 && d >= best) continue;
-        best = d;
-        dx = e.x - ship.x;
-        dy = e.y - ship.y;
-    }
-    if (best >= 0) {
-        if (std::abs(dx) <= 6) return static_cast<uint8_t>(dy < 0 ? kUp | kFire : kDown);
-        return static_cast<uint8_t>(sideOf(dx) | (dy < -40 ? kFire : 0));
+    if (const std::optional<Offset> e = nearestIn(w.enemies, w.player)) {
+        if (std::abs(e->dx) <= 6) return static_cast<uint8_t>(e->dy < 0 ? kUp | kFire : kDown);
+        return static_cast<uint8_t>(sideOf(e->dx) | (e->dy < -40 ? kFire : 0));
     }
     return static_cast<uint8_t>(steer(game) & ~kFire);
 }
@@ -209,15 +207,8 @@ int distanceToTarget(const Game& game) {
 }
 
 int distanceToPickup(const Game& game) {
-    const World& w = game.world;
-    int best = -1;
-    for (int i = 1; i <= decltype(w.pickups)::kSize; ++i) {
-        if (!w.pickups.active[i]) continue;
-        const ObjectRecord& p = w.pickups.slot[i];
-        const int d = std::max(std::abs(p.x - w.player.x), std::abs(p.y - w.player.y));
-        if (best < 0 || d < best) best = d;
-    }
-    return best;
+    const std::optional<Offset> p = nearestIn(game.world.pickups, game.world.player);
+    return p ? p->distance() : -1;
 }
 
 Glance glance(const Game& game) {
