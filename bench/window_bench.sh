@@ -24,22 +24,9 @@ fi
 [ -x "$game" ] || { echo "window_bench: $game is not built" >&2; exit 1; }
 [ -e "$data/cfg" ] || [ -e "$data/mapl1" ] || { echo "window_bench: no game data in $data" >&2; exit 1; }
 
-# A display number nobody uses.
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "window_bench: no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-work="$(mktemp -d)"
-cleanup() {
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+# shellcheck source=tests/window/virtual_x.sh
+. tests/window/virtual_x.sh
+start_virtual_x 1280x1024 || { echo "window_bench: the virtual X server did not start" >&2; exit 1; }
 
 ticks_per_s="$(getconf CLK_TCK)"
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -52,7 +39,7 @@ for scale in 2 3; do
         # A copy of the data, so the benchmark never touches anyone's best times.
         rm -rf "$work/data" && cp -r "$data" "$work/data"
         log="$work/log"
-        (cd "$work/data" && DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+        (cd "$work/data" && SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
             ZANDORK_DATA="$work/data" ZANDORK_SCALE="$scale" ZANDORK_FULLSCREEN=0 \
             XDG_CONFIG_HOME="$work/config" ZANDORK_VERBOSE=1 exec "$game") >"$log" 2>&1 &
         pid=$!
@@ -63,6 +50,7 @@ for scale in 2 3; do
         peak="$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")"
         kill -TERM "$pid"
         wait "$pid" || true
+        pid=""
         renderer="$(sed -n 's/.*picture: \([^ ]*\).*/\1/p' "$log" | head -1)"
         awk -v s="$((320 * scale))x$((240 * scale))" -v r="$run" -v t="$((end - start))" \
             -v hz="$ticks_per_s" -v secs="$seconds" -v kb="$peak" -v how="${renderer:-?}" \

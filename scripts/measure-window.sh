@@ -41,20 +41,9 @@ if [ ! -x "$tree/build/zandork" ]; then
 fi
 before="$tree/build/zandork"
 
-work="$(mktemp -d)"
-xvfb="" pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "measure-window: the virtual X server did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+# shellcheck source=tests/window/virtual_x.sh
+. tests/window/virtual_x.sh
+start_virtual_x 1280x1024 || { echo "measure-window: the virtual X server did not start" >&2; exit 1; }
 
 hz="$(getconf CLK_TCK)"
 now_ms() { date +%s%3N; }

@@ -30,28 +30,14 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
 fi
 [ -d "$data" ] || { echo "no game data in $data: skipped"; exit 77; }
 
-work="$(mktemp -d)"
-xvfb="" pid=""
-cleanup() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=virtual_x.sh
+. "$(dirname "$0")/virtual_x.sh"
 fail() { echo "$case: $*"; echo "-- the game's output"; cat "$work/game.log"; exit 1; }
 
 screen_w=1024 screen_h=768
 mkdir -p "$work/fb" "$work/shots" "$work/config"
-# The X server picks a free display itself, so that tests running side by side never
-# race for one.
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -fbdir "$work/fb" \
-    3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "the virtual X server did not start"; exit 1; }
-DISPLAY=":$(head -1 "$work/display")"
-export DISPLAY
+start_virtual_x "${screen_w}x${screen_h}" -fbdir "$work/fb" ||
+    { echo "the virtual X server did not start"; exit 1; }
 
 cp -r "$data" "$work/data"
 # Stretched, the picture covers exactly the window, whatever its size: a look at the

@@ -23,24 +23,10 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
 }
 [ -d "$data" ] || { echo "no game data in $data: skipped"; exit 77; }
 
-work="$(mktemp -d)"
-xvfb="" pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=virtual_x.sh
+. "$(dirname "$0")/virtual_x.sh"
 fail() { echo "$case: $*"; for f in "$work"/*.log; do [ -e "$f" ] && { echo "-- $f"; cat "$f"; }; done; exit 1; }
-
-# The X server picks a free display itself, so that tests running side by side never
-# race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "the virtual X server did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+start_virtual_x 1024x768 || fail "the virtual X server did not start"
 
 # Each run starts from the same files: the window's run may write "best".
 cp -r "$data" "$work/window-data"
