@@ -2,6 +2,7 @@
 // where the window finds the game's data.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -242,6 +243,19 @@ TEST(DataHome, InstalledDataIsCopiedForThePlayerKeepingTheBestTimes) {
     fs::remove(mine / "best");
     findDataDirectory("", env, dir / "prefix/bin/zandork", warnings);
     EXPECT_EQ(test::readFile(mine / "best"), (std::vector<uint8_t>{0, 0}));  // a first one
+
+    // The next start writes nothing: a copy already the same is left as it is (its
+    // own inode, so not replaced), and only a changed one is written again.
+    test::writeFile(shipped / "mapl1", {4, 5});
+    findDataDirectory("", env, dir / "prefix/bin/zandork", warnings);
+    struct stat before {};
+    ASSERT_EQ(::stat((mine / "ships.spr").c_str(), &before), 0);
+    test::writeFile(shipped / "mapl1", {4, 6});
+    findDataDirectory("", env, dir / "prefix/bin/zandork", warnings);
+    struct stat after {};
+    ASSERT_EQ(::stat((mine / "ships.spr").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(test::readFile(mine / "mapl1"), (std::vector<uint8_t>{4, 6}));
 
     // A directory the settings name wins; without shipped data, the current directory.
     EXPECT_EQ(findDataDirectory("/my/data", env, dir / "prefix/bin/zandork", warnings), "/my/data");

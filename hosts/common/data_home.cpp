@@ -45,6 +45,9 @@ void seedDataDirectory(const fs::path& from, const fs::path& to,
         // interrupted copy never leaves half a file.
         const FileRead read = readFile(entry.path(), Dos::kLargestFile);
         std::string fault = read.fault;
+        // A copy that is already the same is left alone: writing every file again, each
+        // made sure of on the disk, would cost every start tens of milliseconds.
+        if (read.ok() && readFile(target, Dos::kLargestFile).bytes == read.bytes) continue;
         if (read.ok()) writeOutputFile(target, read.bytes, &fault);
         if (!fault.empty())
             warnings.push_back(target.string() + ": cannot be copied from " +

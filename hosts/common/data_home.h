@@ -19,7 +19,8 @@ bool holdsGameData(const std::filesystem::path& directory);
 std::filesystem::path userDataDirectory(const EnvLookup& env);
 
 // Copies every file of `from` into `to` (made when missing), except a "best" that `to`
-// already has: the player's best times are never replaced. Problems go to `warnings`.
+// already has: the player's best times are never replaced. A copy that is already the
+// same is not written again. Problems go to `warnings`.
 void seedDataDirectory(const std::filesystem::path& from, const std::filesystem::path& to,
                        std::vector<std::string>& warnings);
 
