@@ -243,9 +243,88 @@ def poly_dist(px, py, pts):
     return min(seg_dist(px, py, *pts[i], *pts[i + 1]) for i in range(len(pts) - 1))
 
 
+# Paths across tiles meet the tile edges centred on pixel 16. A bend is a quarter circle of
+# radius 16 about the tile corner it curves round, so it leaves both edges square on and
+# joins the straight pieces of its kind.
+CORNERS = {"ne": (32, 0), "nw": (0, 0), "se": (32, 32), "sw": (0, 32)}
+
+
+def quarter_arc(corner):
+    """A bend's centre line, from its north or south edge to its east or west edge."""
+    cx, cy = corner
+    pts = []
+    for i in range(0, 91, 3):
+        a = math.radians(i)
+        px = cx + (-16 * math.cos(a) if cx == 32 else 16 * math.cos(a))
+        py = cy + (16 * math.sin(a) if cy == 0 else -16 * math.sin(a))
+        pts.append((px, py))
+    return pts
+
+
+def bend(corner, reach):
+    """The quarter arc carried `reach` pixels straight on past both edges, so a path drawn
+    along it keeps its full width right up to the edge."""
+    cx, cy = corner
+    pts = quarter_arc(corner)
+    (x0, y0), (x1, y1) = pts[0], pts[-1]
+    first = (x0, y0 - reach) if cy == 0 else (x0, y0 + reach)
+    last = (x1 + reach, y1) if cx == 32 else (x1 - reach, y1)
+    return [first] + pts + [last]
+
+
+def near_path(pts, reach, w=32, h=32):
+    """Every pixel whose centre lies within `reach` of the polyline: x, y, the centre and
+    its distance from the line. Drawing only these keeps the slow distance sums few."""
+    for y in range(h):
+        for x in range(w):
+            px, py = x + 0.5, y + 0.5
+            d = poly_dist(px, py, pts)
+            if d <= reach:
+                yield x, y, px, py, d
+
+
+def draw_path(base, pts, style, hw):
+    """A path of half-width hw along pts, over a copy of base. The style gets the distance
+    d from the centre line and g, below 0 on the side towards the light (top left), so it
+    can shade one bank and light the other; None from it leaves the pixel as it was."""
+    img = copy(base)
+    for x, y, px, py, d in near_path(pts, hw + 3):
+        g = poly_dist(px + 0.7, py + 0.7, pts) - poly_dist(px - 0.7, py - 0.7, pts)
+        c = style(x, y, d, g, hw, base[y][x])
+        if c is not None:
+            img[y][x] = c
+    return img
+
+
 def to_text_rows(img):
     digits = "0123456789ABCDEF"
     return ["".join("." if p is T else digits[p] for p in row) for row in img]
+
+
+def ground_beyond_void(base, rim_at, lip):
+    """Black void above the line rim_at(x), the ground of base below it. Where the ground
+    begins it shows its far lip: a thin edge in the colour lip(x) (None leaves it black),
+    then two pixels of light before the ground itself."""
+    img = blank(32, 32, 0)
+    for x in range(32):
+        b = rim_at(x)
+        for y in range(32):
+            yy = y + 0.5
+            if yy > b + 2:
+                img[y][x] = base[y][x]
+            elif yy > b + 1:
+                img[y][x] = 12
+            elif yy > b:
+                c = lip(x)
+                if c is not None:
+                    img[y][x] = c
+    return img
+
+
+def split(img, name, cols, rows):
+    """Cuts a building drawn whole into its 32 x 32 tiles, row by row, named by place."""
+    return [("%s-r%dc%d" % (name, r, c), crop(img, c * 32, r * 32, 32, 32))
+            for r in range(rows) for c in range(cols)]
 
 
 def inside(px, py, poly):

@@ -9,8 +9,8 @@ mood); objects use the role colours shared by all missions.
 import math
 
 import glyphs5x7
-from artlib import (T, blank, copy, paste, crop, put, fill_rect, disc, line, outline, size,
-                    pnoise, fractal, dither, hash2, poly_dist)
+from artlib import (T, CORNERS, blank, copy, paste, put, fill_rect, disc, line, outline, size,
+                    pnoise, fractal, dither, hash2, bend, draw_path, split)
 from make_ships import shade
 
 TAU = 2 * math.pi
@@ -77,12 +77,15 @@ def roof(x, y):
     return c
 
 
-def basalt(x, y):
-    v = fractal(x, y, 51)
-    c = dither(v * 1.1 - 0.05, x, y, [1, 10, 2])
-    if hash2(x, y, 9) > 0.95:
-        return 4
-    return c
+def flecked(seed, shades, fleck, fleck_seed, level):
+    """Noisy ground in three shades with single flecks of another colour scattered on it."""
+    def px(x, y):
+        c = dither(fractal(x, y, seed) * 1.1 - 0.05, x, y, shades)
+        return fleck if hash2(x, y, fleck_seed) > level else c
+    return px
+
+
+basalt = flecked(51, [1, 10, 2], 4, 9, 0.95)
 
 
 def hull(x, y):
@@ -139,12 +142,7 @@ def ocean(x, y):
     return 0
 
 
-def crystal_ground(x, y):
-    v = fractal(x, y, 91)
-    c = dither(v * 1.1 - 0.05, x, y, [2, 4, 12])
-    if hash2(x, y, 13) > 0.97:
-        return 3
-    return c
+crystal_ground = flecked(91, [2, 4, 12], 3, 13, 0.97)
 
 
 def floor_plate(x, y):
@@ -169,37 +167,11 @@ def centreline(kind, wobble=1.5):
         return [(16 + wobble * math.sin(TAU * y / 32.0), y) for y in range(-8, 41)]
     if kind == "ew":
         return [(x, 16 + wobble * math.sin(TAU * x / 32.0 + math.pi)) for x in range(-8, 41)]
-    arcs = {  # corner of the arc's centre, and the angles swept
-        "ne": (32, 0), "nw": (0, 0), "se": (32, 32), "sw": (0, 32),
-    }
-    cx, cy = arcs[kind]
-    pts = []
-    for i in range(0, 91, 3):
-        a = math.radians(i)
-        px = cx + (-16 * math.cos(a) if cx == 32 else 16 * math.cos(a))
-        py = cy + (16 * math.sin(a) if cy == 0 else -16 * math.sin(a))
-        pts.append((px, py))
-    # extend both ends straight out through the tile edges
-    (x0, y0), (x1, y1) = pts[0], pts[-1]
-    first = (x0, y0 - 8) if cy == 0 else (x0, y0 + 8)
-    last = (x1 + 8, y1) if cx == 32 else (x1 - 8, y1)
-    return [first] + pts + [last]
+    return bend(CORNERS[kind], 8)
 
 
 def path_tile(base, kind, style, hw, wobble=1.5):
-    pts = centreline(kind, wobble)
-    img = copy(base)
-    for y in range(32):
-        for x in range(32):
-            px, py = x + 0.5, y + 0.5
-            d = poly_dist(px, py, pts)
-            if d > hw + 3:
-                continue
-            g = poly_dist(px + 0.7, py + 0.7, pts) - poly_dist(px - 0.7, py - 0.7, pts)
-            c = style(x, y, d, g, hw, base[y][x])
-            if c is not None:
-                img[y][x] = c
-    return img
+    return draw_path(base, centreline(kind, wobble), style, hw)
 
 
 def river_style(x, y, d, g, hw, under):
@@ -874,14 +846,6 @@ def reactor():
     m = outline(m, 0)
     with_shadow(img, m, 3, 3)
     return img
-
-
-def split(img, name, cols, rows):
-    out = []
-    for r in range(rows):
-        for c in range(cols):
-            out.append(("%s-r%dc%d" % (name, r, c), crop(img, c * 32, r * 32, 32, 32)))
-    return out
 
 
 BUILDINGS = split(hangar(), "hangar", 2, 2) + split(reactor(), "reactor", 3, 2)

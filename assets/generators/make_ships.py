@@ -95,6 +95,17 @@ def add(i, name, img):
     SPRITES[i] = (name, img)
 
 
+def add_frames(first, name, draw, count=4):
+    """An animation in consecutive slots: frame k is draw(k), named name-1, name-2, ..."""
+    for k in range(count):
+        add(first + k, "%s-%d" % (name, k + 1), draw(k))
+
+
+def blinking(rows, lights):
+    """Frames of a mirrored ship that differ only in the colour of its light L."""
+    return lambda k: obj(half(rows, {"L": lights[k]}))
+
+
 # ---------------------------------------------------------------- player ship
 # The ship is drawn as shapes (pixel units, centre 0,0, nose up) and rasterised at each
 # facing, so the diagonal facings keep the same proportions as the straight ones.
@@ -206,8 +217,7 @@ DART = [
     ".......L",
     "........",
 ]
-for k, c in enumerate([14, 7, 14, 15]):
-    add(12 + k, "enemy-dart-%d" % (k + 1), obj(half(DART, {"L": c})))
+add_frames(12, "enemy-dart", blinking(DART, [14, 7, 14, 15]))
 
 # 23-26: the saucer, lights chasing round its rim
 SAUCER = [
@@ -240,8 +250,7 @@ def saucer(k):
     return outline(img, 0)
 
 
-for k in range(4):
-    add(23 + k, "enemy-saucer-%d" % (k + 1), saucer(k))
+add_frames(23, "enemy-saucer", saucer)
 
 # 27-29: the spike mine, pulsing; 30 is its flash, which is also the first explosion frame
 def spike_mine(k):
@@ -260,8 +269,7 @@ def spike_mine(k):
     return outline(img, 0)
 
 
-for k in range(3):
-    add(27 + k, "enemy-mine-%d" % (k + 1), spike_mine(k))
+add_frames(27, "enemy-mine", spike_mine, 3)
 
 
 # ---------------------------------------------------------------- explosion 30-33
@@ -309,8 +317,7 @@ def explosion(k):
     return img
 
 
-for k in range(4):
-    add(30 + k, "explosion-%d" % (k + 1), explosion(k))
+add_frames(30, "explosion", explosion)
 
 # 34: ship counter, a small silhouette of the ship, 8 pixels apart
 add(34, "ship-counter", sil([
@@ -354,8 +361,7 @@ def bomber(k):
     return outline(img, 0)
 
 
-for k in range(4):
-    add(35 + k, "enemy-bomber-%d" % (k + 1), bomber(k))
+add_frames(35, "enemy-bomber", bomber)
 
 
 # 41-44: the spinner, a four-bladed star that turns
@@ -471,8 +477,7 @@ def gunship(k):
     return outline(img, 0)
 
 
-for k in range(4):
-    add(49 + k, "enemy-gunship-%d" % (k + 1), gunship(k))
+add_frames(49, "enemy-gunship", gunship)
 
 
 # 53-56: spare, the drone pod (for future missions), engine pulsing
@@ -494,8 +499,7 @@ POD = [
     "........",
     "........",
 ]
-for k, c in enumerate([15, 14, 7, 14]):
-    add(53 + k, "spare-pod-%d" % (k + 1), obj(half(POD, {"L": c})))
+add_frames(53, "spare-pod", blinking(POD, [15, 14, 7, 14]))
 
 # 57-60: the interceptor, a yellow arrow with a flickering engine
 INTER = [
@@ -516,8 +520,7 @@ INTER = [
     ".......y",
     "........",
 ]
-for k, c in enumerate([15, 13, 15, 14]):
-    add(57 + k, "enemy-interceptor-%d" % (k + 1), obj(half(INTER, {"L": c})))
+add_frames(57, "enemy-interceptor", blinking(INTER, [15, 13, 15, 14]))
 
 
 # 61-64: spare, the beacon mine, blinking
@@ -532,8 +535,7 @@ def beacon(k):
     return outline(img, 0)
 
 
-for k in range(4):
-    add(61 + k, "spare-beacon-%d" % (k + 1), beacon(k))
+add_frames(61, "spare-beacon", beacon)
 
 # 39-40: exhaust flame under the ship
 add(39, "exhaust-1", from_rows([
@@ -630,8 +632,7 @@ def copter(k):
     return outline(img, 0)
 
 
-for k in range(3):
-    add(82 + k, "enemy-copter-%d" % (k + 1), copter(k))
+add_frames(82, "enemy-copter", copter, 3)
 
 
 # 85: the closed seed pod; 86-91: once open, it spins as a six-step pinwheel
@@ -725,8 +726,7 @@ def eye(k):
     return outline(img, 0)
 
 
-for k in range(4):
-    add(96 + k, "enemy-eye-%d" % (k + 1), eye(k))
+add_frames(96, "enemy-eye", eye)
 
 # 100-103: the hornet drone, 8 x 8, turning
 DRONE_MAT = parse(["........", "...s....", "..srs...", ".srrrs..", "..srs...", "...s....", "........", "........"])

@@ -12,7 +12,7 @@ three shades per material, their shadow in colour 1 down and to the right, their
 
 import math
 
-from artlib import T, blank, crop, put, fill_rect, line, outline, size, hash2, pnoise
+from artlib import T, blank, put, fill_rect, line, outline, size, hash2, pnoise, split
 from make_ships import shade
 
 GROUND, SPECK_DARK, SPECK_LIGHT = 4, 2, 12
@@ -73,37 +73,34 @@ def set_down(img, obj, dx=2, dy=2, shadow=SHADOW):
     return img
 
 
-def ellipse_at(x, y, cx, cy, rx, ry):
-    nx, ny = (x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry
-    return nx, ny, nx * nx + ny * ny
+def in_ellipse(img, cx, cy, rx, ry):
+    """Every pixel of img inside the ellipse: x, y, the offset (nx, ny) from the centre in
+    radii, and d, the square of the distance in radii (0 at the centre, 1 on the rim)."""
+    w, h = size(img)
+    for y in range(h):
+        for x in range(w):
+            nx, ny = (x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry
+            d = nx * nx + ny * ny
+            if d <= 1:
+                yield x, y, nx, ny, d
 
 
 def dome(img, cx, cy, rx, ry, light, mid, dark, cut=0.3):
     """A rounded shape in three bands, lit from the top left."""
-    w, h = size(img)
-    for y in range(h):
-        for x in range(w):
-            nx, ny, d = ellipse_at(x, y, cx, cy, rx, ry)
-            if d > 1:
-                continue
-            lit = -(nx + ny) / 1.414 + 0.3 * (1 - d)
-            img[y][x] = light if lit > cut else (mid if lit > -0.3 else dark)
+    for x, y, nx, ny, d in in_ellipse(img, cx, cy, rx, ry):
+        lit = -(nx + ny) / 1.414 + 0.3 * (1 - d)
+        img[y][x] = light if lit > cut else (mid if lit > -0.3 else dark)
     return img
 
 
 def flat(img, cx, cy, rx, ry, light, mid, dark, rim=1.0):
     """A flat round top: a lit rim at the top left, a dark rim at the bottom right."""
-    w, h = size(img)
-    for y in range(h):
-        for x in range(w):
-            nx, ny, d = ellipse_at(x, y, cx, cy, rx, ry)
-            if d > 1:
-                continue
-            edge = (1 - math.sqrt(d)) * min(rx, ry)
-            if edge < rim:
-                img[y][x] = light if nx + ny < -0.2 else (dark if nx + ny > 0.2 else mid)
-            else:
-                img[y][x] = mid
+    for x, y, nx, ny, d in in_ellipse(img, cx, cy, rx, ry):
+        edge = (1 - math.sqrt(d)) * min(rx, ry)
+        if edge < rim:
+            img[y][x] = light if nx + ny < -0.2 else (dark if nx + ny > 0.2 else mid)
+        else:
+            img[y][x] = mid
     return img
 
 
@@ -129,14 +126,12 @@ def bunker():
     flat(m, 13.5, 12, 2, 1.6, 11, 11, 1)
     put(m, 13, 11, 6)
     # the gun slit, facing down, with the lit lip under it
-    for y in range(32):
-        for x in range(32):
-            nx, ny, d = ellipse_at(x, y, 16, 15, 11.5, 9)
-            if d <= 1 and abs(nx) < 0.62:
-                if 0.5 < ny < 0.74:
-                    m[y][x] = 0
-                elif 0.74 <= ny < 0.86:
-                    m[y][x] = 8
+    for x, y, nx, ny, d in in_ellipse(m, 16, 15, 11.5, 9):
+        if abs(nx) < 0.62:
+            if 0.5 < ny < 0.74:
+                m[y][x] = 0
+            elif 0.74 <= ny < 0.86:
+                m[y][x] = 8
     fill_rect(m, 15, 22, 16, 24, 11)  # a barrel in the slit
     put(m, 15, 22, 6)
     put(m, 15, 24, 0)
@@ -191,19 +186,15 @@ def launcher_site():
     # the dish on its pedestal
     d = blank(32, 32)
     fill_rect(d, 9, 14, 14, 21, 11)
-    for y in range(32):
-        for x in range(32):
-            nx, ny, r = ellipse_at(x, y, 11.5, 11, 9, 8.5)
-            if r > 1:
-                continue
-            s = nx + ny
-            if r > 0.8:
-                d[y][x] = 7 if s < -0.5 else (8 if s < 0.5 else 6)
-            else:
-                # the bowl: its far wall catches the light, its near wall is in shade
-                d[y][x] = 8 if s > 0.2 else 6
-                if 0.3 < r < 0.4 and s > -0.6:
-                    d[y][x] = 6 if s > 0.2 else 11
+    for x, y, nx, ny, r in in_ellipse(d, 11.5, 11, 9, 8.5):
+        s = nx + ny
+        if r > 0.8:
+            d[y][x] = 7 if s < -0.5 else (8 if s < 0.5 else 6)
+        else:
+            # the bowl: its far wall catches the light, its near wall is in shade
+            d[y][x] = 8 if s > 0.2 else 6
+            if 0.3 < r < 0.4 and s > -0.6:
+                d[y][x] = 6 if s > 0.2 else 11
     for ex, ey in ((4, 8), (17, 6), (10, 18)):
         line(d, ex, ey, 11, 11, 11)
     fill_rect(d, 10, 10, 12, 12, 6)
@@ -247,13 +238,11 @@ def fuel_tank():
     fill_rect(m, 20, 21, 23, 21, 11)
     # the big tank: a round roof with a seam round it and a hatch at the top
     flat(m, 14, 13, 11, 10.5, 15, 13, 1, 1.5)
-    for y in range(32):
-        for x in range(32):
-            nx, ny, d = ellipse_at(x, y, 14, 13, 11, 10.5)
-            if 0.3 < d < 0.42:
-                m[y][x] = 15 if nx + ny < -0.1 else 1
-            elif d < 0.3 and nx + ny < -0.55:
-                m[y][x] = 15
+    for x, y, nx, ny, d in in_ellipse(m, 14, 13, 11, 10.5):
+        if 0.3 < d < 0.42:
+            m[y][x] = 15 if nx + ny < -0.1 else 1
+        elif d < 0.3 and nx + ny < -0.55:
+            m[y][x] = 15
     flat(m, 14, 13, 2.5, 2.5, 8, 6, 11)
     put(m, 6, 8, 7)
     put(m, 7, 7, 7)
@@ -399,11 +388,6 @@ def reactor():
         put(t, cx + 2, cy - 2, 13)
         on_top(m, t)
     return set_down(img, m, 3, 3)
-
-
-def split(img, name, cols, rows):
-    return [("%s-r%dc%d" % (name, r, c), crop(img, c * 32, r * 32, 32, 32))
-            for r in range(rows) for c in range(cols)]
 
 
 # ---------------------------------------------------------------- the gun on a platform

@@ -15,7 +15,7 @@ join end to end.
 
 import math
 
-from artlib import T, blank, copy, put, fill_rect, disc, hash2, poly_dist, transpose
+from artlib import T, CORNERS, blank, copy, put, fill_rect, disc, hash2, poly_dist, transpose, bend
 
 # ---------------------------------------------------------------- the plate
 
@@ -235,25 +235,13 @@ def void_above_plate():
 
 # ---------------------------------------------------------------- streets between the roofs
 
-ARC = {"ne": (32, 0), "sw": (0, 32)}  # the corner each bend curves round
-
 
 def centreline(kind):
     if kind == "ns":
         return [(16, y) for y in (-8, 40)]
     if kind == "ew":
         return [(x, 16) for x in (-8, 40)]
-    cx, cy = ARC[kind]
-    pts = []
-    for i in range(0, 91, 3):
-        a = math.radians(i)
-        px = cx + (-16 * math.cos(a) if cx == 32 else 16 * math.cos(a))
-        py = cy + (16 * math.sin(a) if cy == 0 else -16 * math.sin(a))
-        pts.append((px, py))
-    (x0, y0), (x1, y1) = pts[0], pts[-1]
-    first = (x0, y0 - 8) if cy == 0 else (x0, y0 + 8)
-    last = (x1 + 8, y1) if cx == 32 else (x1 - 8, y1)
-    return [first] + pts + [last]
+    return bend(CORNERS[kind], 8)
 
 
 HW = 5.0  # half the width of the asphalt: streets are 10 pixels wide between the kerbs
@@ -265,7 +253,7 @@ def along(kind, x, y):
         return y
     if kind == "ew":
         return x
-    cx, cy = ARC[kind]
+    cx, cy = CORNERS[kind]
     return abs(math.atan2(y + 0.5 - cy, x + 0.5 - cx)) * 16
 
 

@@ -13,7 +13,8 @@ the same place in every piece of a kind, so pieces join end to end.
 
 import math
 
-from artlib import blank, copy, put, fill_rect, hash2, pnoise, poly_dist
+from artlib import (blank, copy, put, fill_rect, hash2, pnoise, poly_dist, near_path,
+                    ground_beyond_void)
 from make_blocks import path_tile
 
 TAU = 2 * math.pi
@@ -122,21 +123,16 @@ def boulder(img, cx, cy, r):
 def fissure(img, pts, width=1.0):
     """A crack in the crust, glowing from inside: dark lips, red rim, orange heart.
     The points lie well inside the tile, so the crack ends in it."""
-    for y in range(32):
-        for x in range(32):
-            px, py = x + 0.5, y + 0.5
-            d = poly_dist(px, py, pts)
-            if d > width + 2.2:
-                continue
-            lit_side = poly_dist(px + 0.8, py + 0.8, pts) < poly_dist(px - 0.8, py - 0.8, pts)
-            if d < width * 0.6:
-                img[y][x] = 14 if hash2(x, y, 641) > 0.6 else 15
-            elif d < width + 0.4:
-                img[y][x] = 15 if d < width else 13
-            elif d < width + 1.2:
-                img[y][x] = 13 if lit_side else 1
-            elif d < width + 2.2 and not lit_side:
-                img[y][x] = 10
+    for x, y, px, py, d in near_path(pts, width + 2.2):
+        lit_side = poly_dist(px + 0.8, py + 0.8, pts) < poly_dist(px - 0.8, py - 0.8, pts)
+        if d < width * 0.6:
+            img[y][x] = 14 if hash2(x, y, 641) > 0.6 else 15
+        elif d < width + 0.4:
+            img[y][x] = 15 if d < width else 13
+        elif d < width + 1.2:
+            img[y][x] = 13 if lit_side else 1
+        elif d < width + 2.2 and not lit_side:
+            img[y][x] = 10
     return img
 
 
@@ -234,19 +230,8 @@ def cliff_above_chasm(base):
 
 
 def chasm_above_ground(base):
-    """Void on top, then the lit lip of the ground beyond it."""
-    img = blank(32, 32, 0)
-    for x in range(32):
-        b = rim(x)
-        for y in range(32):
-            yy = y + 0.5
-            if yy > b + 2:
-                img[y][x] = base[y][x]
-            elif yy > b + 1:
-                img[y][x] = 12
-            elif yy > b and hash2(x, 3, 637) > 0.3:
-                img[y][x] = 13
-    return img
+    """Void on top, then the lit lip of the ground beyond it, its edge glowing in places."""
+    return ground_beyond_void(base, rim, lambda x: 13 if hash2(x, 3, 637) > 0.3 else None)
 
 
 # ---------------------------------------------------------------- the fortress

@@ -19,7 +19,8 @@ How tiles join:
 
 import math
 
-from artlib import blank, copy, put, fill_rect, pnoise, dither, hash2, poly_dist
+from artlib import (blank, copy, put, fill_rect, pnoise, dither, hash2, poly_dist, quarter_arc,
+                    near_path, ground_beyond_void)
 
 TAU = 2 * math.pi
 
@@ -159,14 +160,11 @@ def centreline(kind, amp=5.0):
         return [(t / 2.0, 16 - meander(t / 2.0, amp)) for t in range(-16, 81)]
     if kind == "straight-ns":
         return [(16.0, -8.0), (16.0, 40.0)]
-    corner = {"n-e": (32, 0), "n-w": (0, 0), "e-s": (32, 32), "w-s": (0, 32)}[kind]
-    cx, cy = corner
-    pts = []
-    for i in range(0, 91, 3):
-        a = math.radians(i)
-        pts.append((cx + (16 * math.cos(a) if cx == 0 else -16 * math.cos(a)),
-                    cy + (16 * math.sin(a) if cy == 0 else -16 * math.sin(a))))
-    ends = []  # carry both ends straight out through the tile edges
+    pts = quarter_arc({"n-e": (32, 0), "n-w": (0, 0), "e-s": (32, 32), "w-s": (0, 32)}[kind])
+    # Carry both ends straight out through the tile edges. On a west bend the arc's last x
+    # comes out a hair above 0, so that end runs on south rather than west: the bends in
+    # the bank were drawn so, and straightening it would redraw them.
+    ends = []
     for (px, py) in (pts[0], pts[-1]):
         if px in (0, 32):
             ends.append((px - 8 if px == 0 else px + 8, py))
@@ -181,18 +179,13 @@ def path_tile(base, kind, style, hw, amp=5.0):
     centreline to the pixel, so it can light one bank and shade the other."""
     pts = centreline(kind, amp)
     img = copy(base)
-    for y in range(32):
-        for x in range(32):
-            px, py = x + 0.5, y + 0.5
-            d = poly_dist(px, py, pts)
-            if d > hw + 4:
-                continue
-            nx = poly_dist(px + 0.5, py, pts) - poly_dist(px - 0.5, py, pts)
-            ny = poly_dist(px, py + 0.5, pts) - poly_dist(px, py - 0.5, pts)
-            n = math.hypot(nx, ny) or 1.0
-            c = style(x, y, d, nx / n, ny / n, hw, img[y][x])
-            if c is not None:
-                img[y][x] = c
+    for x, y, px, py, d in near_path(pts, hw + 4):
+        nx = poly_dist(px + 0.5, py, pts) - poly_dist(px - 0.5, py, pts)
+        ny = poly_dist(px, py + 0.5, pts) - poly_dist(px, py - 0.5, pts)
+        n = math.hypot(nx, ny) or 1.0
+        c = style(x, y, d, nx / n, ny / n, hw, img[y][x])
+        if c is not None:
+            img[y][x] = c
     return img
 
 
@@ -294,19 +287,8 @@ def rim_above_drop():
 
 def drop_above_rim():
     """The drop above, ground below: the far rim catches the light along its lip."""
-    base = ground()
-    img = blank(32, 32, 0)
-    for x in range(32):
-        b = rim_line(x + 11) + 2
-        for y in range(32):
-            yy = y + 0.5
-            if yy > b + 2:
-                img[y][x] = base[y][x]
-            elif yy > b + 1:
-                img[y][x] = 12
-            elif yy > b:
-                img[y][x] = 2 if (x % 5) else 10
-    return img
+    return ground_beyond_void(ground(), lambda x: rim_line(x + 11) + 2,
+                              lambda x: 2 if (x % 5) else 10)
 
 
 def pillar():

@@ -12,7 +12,8 @@ every forest tile shares, so no crown is cut flat where two forest tiles meet.
 
 import math
 
-from artlib import T, blank, copy, put, fill_rect, pnoise, fractal, dither, hash2, poly_dist
+from artlib import (T, CORNERS, blank, put, fill_rect, pnoise, fractal, dither, hash2, poly_dist,
+                    bend, draw_path)
 
 TAU = 2 * math.pi
 
@@ -224,34 +225,11 @@ def centreline(kind, wobble=1.5):
         return [(16 + off(y / 32.0), y) for y in range(-6, 39)]
     if kind == "ew":
         return [(x, 16 - off(x / 32.0)) for x in range(-6, 39)]
-    corner = {"ne": (32, 0), "nw": (0, 0), "se": (32, 32), "sw": (0, 32)}[kind]
-    cx, cy = corner
-    pts = []
-    for i in range(0, 91, 3):
-        a = math.radians(i)
-        px = cx + (-16 * math.cos(a) if cx == 32 else 16 * math.cos(a))
-        py = cy + (16 * math.sin(a) if cy == 0 else -16 * math.sin(a))
-        pts.append((px, py))
-    (x0, y0), (x1, y1) = pts[0], pts[-1]
-    first = (x0, y0 - 6) if cy == 0 else (x0, y0 + 6)
-    last = (x1 + 6, y1) if cx == 32 else (x1 - 6, y1)
-    return [first] + pts + [last]
+    return bend(CORNERS[kind], 6)
 
 
 def path_tile(base, kind, style, hw, wobble=1.5):
-    pts = centreline(kind, wobble)
-    img = copy(base)
-    for y in range(32):
-        for x in range(32):
-            px, py = x + 0.5, y + 0.5
-            d = poly_dist(px, py, pts)
-            if d > hw + 3:
-                continue
-            g = poly_dist(px + 0.7, py + 0.7, pts) - poly_dist(px - 0.7, py - 0.7, pts)
-            c = style(x, y, d, g, hw, base[y][x])
-            if c is not None:
-                img[y][x] = c
-    return img
+    return draw_path(base, centreline(kind, wobble), style, hw)
 
 
 RIVER_HW = 5.5  # 11 pixels of water between the banks
