@@ -181,14 +181,18 @@ TEST(BestTimes, SurvivesBeingKilledAtAnyMomentOfAWrite) {
     EXPECT_EQ(killedWhileWriting, kills);
 }
 
-// Starts the runner in the background; its output goes to a file.
-pid_t startRunner(const GameDirectory& game, const std::string& keys) {
+// Starts the runner in the background; its output goes to a file. It stands still once
+// it shows the screen (it keeps no real time, and would be long past it when the
+// signal came); should it never get there, it stops on its own after many more flips
+// than any case needs, its trace short.
+pid_t startRunner(const GameDirectory& game, const std::string& keys, const std::string& screen) {
     std::ofstream(game.path() / "keys.txt", std::ios::trunc) << keys;
     const std::string command = "exec " + std::string(ZANDORK_HEADLESS) + " --data " +
                                 test::shellQuote(game.path().string()) + " --input " +
                                 test::shellQuote((game.path() / "keys.txt").string()) +
                                 " --trace " +
-                                test::shellQuote((game.path() / "trace.jsonl").string()) + " > " +
+                                test::shellQuote((game.path() / "trace.jsonl").string()) +
+                                " --hold " + test::shellQuote(screen) + " --flips 3000 > " +
                                 test::shellQuote((game.path() / "out.txt").string()) + " 2>&1";
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     pid_t pid = 0;
@@ -197,15 +201,20 @@ pid_t startRunner(const GameDirectory& game, const std::string& keys) {
     return pid;
 }
 
-// Waits until the trace has reached a screen; false after ten seconds. The runner is
-// not held to real time and writes its trace fast, so only what is new is read each
-// time (with the end of the last piece, for a line cut in two).
-bool waitForScreen(const GameDirectory& game, const std::string& screen) {
+// Waits until the trace has reached a screen; false after a minute (or when the run has
+// ended without it). Only what is new is read each time (with the end of the last
+// piece, for a line cut in two).
+bool waitForScreen(const GameDirectory& game, pid_t runner, const std::string& screen) {
     const std::string want = "\"screen\":\"" + screen + "\"";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string carried;
     std::streamoff read = 0;
     while (std::chrono::steady_clock::now() < until) {
+        // Looked at before the trace, so that a run that ended is read to its last line.
+        siginfo_t info{};
+        const bool ended =
+            ::waitid(P_PID, static_cast<id_t>(runner), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == runner;
         std::ifstream in(game.path() / "trace.jsonl", std::ios::binary);
         if (in) {
             in.seekg(read);
@@ -215,6 +224,7 @@ bool waitForScreen(const GameDirectory& game, const std::string& screen) {
             read += static_cast<std::streamoff>(text.size() - carried.size());
             carried = text.substr(text.size() > want.size() ? text.size() - want.size() : 0);
         }
+        if (ended) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -244,9 +254,9 @@ TEST_P(EndSignal, EndsTheGameTheRegularWay) {
     // Mission 1's record is one that no win can beat.
     const std::vector<uint16_t> records = {0, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     game.setBestTimes(records);
-    const pid_t pid = startRunner(game, c.keys);
+    const pid_t pid = startRunner(game, c.keys, c.screen);
     ASSERT_GT(pid, 0);
-    const bool reached = waitForScreen(game, c.screen);
+    const bool reached = waitForScreen(game, pid, c.screen);
     ::kill(pid, c.signal);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -257,6 +267,11 @@ TEST_P(EndSignal, EndsTheGameTheRegularWay) {
     EXPECT_NE(std::string(out.begin(), out.end()).find(test::kFarewell), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(game.path() / "best"), 20u);
     EXPECT_EQ(game.bestTimes(), records);
+    // The signal fell on that screen: the game showed nothing after it.
+    std::ifstream trace(game.path() / "trace.jsonl");
+    std::string line, last;
+    while (std::getline(trace, line)) last = line;
+    EXPECT_EQ(test::TraceLine{last}.screen(), c.screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
 #include "hosts/headless/headless_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "hosts/common/end_signals.h"
 #include "hosts/common/rgb_image.h"
@@ -159,6 +161,11 @@ void HeadlessHost::poll(Machine& machine) {
     // A replay starts its game at once: a key is held while the title waits.
     if (!replay_.empty() && game_ && game_->screen == "title")
         game_->keyboard.controlByte = kControlFire;
+    // The runner keeps no real time: by the time a signal meant for this screen came, it
+    // would be screens further on and its trace far longer. So it waits here, in the
+    // state its trace shows last, for as long as the signal takes.
+    if (holdScreenShown_ && game_ && !game_->ending && game_->screen == options_.holdScreen)
+        holdUntilEndSignal();
     // A signal ends the game the regular way, once, from whatever screen it is on.
     if (game_ && !game_->ending && takeEndSignal()) throw EndRequest{};
     drainSpeaker(machine);
@@ -173,11 +180,19 @@ void HeadlessHost::poll(Machine& machine) {
     }
 }
 
+void HeadlessHost::holdUntilEndSignal() {
+    // Whoever waits for this screen reads it in the trace.
+    if (trace_.is_open()) trace_.flush();
+    while (!endSignalPending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
     ++flipCount_;
     flipTimes_.push_back(machine.now());
     drainSpeaker(machine);
     if (trace_.is_open()) writeTraceLine(machine);
+    holdScreenShown_ =
+        !options_.holdScreen.empty() && game_ && game_->screen == options_.holdScreen;
     // The flip closes a frame of play: once the recording's last byte has been played
     // out, a mission that goes on is unfinished. Told here rather than when the next
     // frame reads its byte, as by then that frame has moved the ship and its shots have

@@ -70,6 +70,7 @@ class HeadlessHost final : public Host, public GameObserver {
     void takeScreenshots(Machine& machine);
     bool writeDemo(std::string* error);
     void endReplay(const Game& game, bool won, const std::string& why);
+    void holdUntilEndSignal();
 
     HeadlessOptions options_;
     std::vector<ScriptEvent> script_;
@@ -79,6 +80,7 @@ class HeadlessHost final : public Host, public GameObserver {
     int flipCount_ = 0;
     int64_t lastKeyChangeNs_ = 0;
     bool stopAfterShots_ = false;
+    bool holdScreenShown_ = false;  // the last flip showed a page of --hold's screen
     Game* game_ = nullptr;
 
     std::ofstream trace_;

@@ -21,6 +21,8 @@ const char* headlessUsage() {
            "                      stand in for --fps, --ega and the letter (a window's recording)\n"
            "                      \"#! end FLIP+MS\" in it ends the game there, as the window did\n"
            "  --flips N           stop after page flip N\n"
+           "  --hold SCREEN       once a page of SCREEN (a trace's screen name) is shown, stand\n"
+           "                      still there, emulated time too, until a signal ends the game\n"
            "  --shot N:FILE.png   the displayed page after flip N, as PNG (repeatable)\n"
            "  --shot-at MS:FILE.png  the screen at MS ms of emulated time (repeatable)\n"
            "  --trace FILE        the game state at every flip, one JSON object a line\n"
@@ -148,8 +150,8 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             continue;
         }
         static constexpr std::string_view kWithValue[] = {
-            "--input",    "--flips", "--shot", "--shot-at", "--trace",   "--trace-detail",
-            "--demo-out", "--wav",   "--data", "--fps",     "--mission", "--replay"};
+            "--input", "--flips", "--shot", "--shot-at", "--trace",  "--trace-detail", "--demo-out",
+            "--wav",   "--data",  "--fps",  "--mission", "--replay", "--hold"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
             return fail("unknown option " + arg);
         }
@@ -187,6 +189,9 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             }
         } else if (arg == "--replay") {
             options.replayPath = value;
+        } else if (arg == "--hold") {
+            if (value.empty()) return fail("--hold needs a screen name");
+            options.holdScreen = value;
         } else if (arg == "--wav") {
             options.wavPath = value;
         } else if (arg == "--data") {

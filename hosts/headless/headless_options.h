@@ -27,6 +27,8 @@ struct HeadlessOptions {
     int startMission = 0;     // 1..10: a game of that mission alone ("cfg" in memory)
     std::string replayPath;   // a mission recording: frame k of play reads byte k
     int maxFlips = -1;        // no limit
+    // --hold: the screen the run stands still on, once shown, until a signal ends it.
+    std::string holdScreen;
     std::vector<ScreenshotRequest> shots;
     // Writes a screenshot (the native runner: PNG). A build without one refuses --shot.
     std::function<bool(const std::string& path, const RgbImage& image, std::string* error)>
