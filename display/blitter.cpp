@@ -1,6 +1,7 @@
 #include "display/blitter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "shell/game.h"
@@ -56,14 +57,26 @@ bool clipRecord(const SpriteRecord& s, int16_t x, int16_t y, uint16_t drawPage, 
     return true;
 }
 
-// The screen bytes of one row of one plane, shifted into place.
-inline void shiftRow(const uint8_t* row, int w, const Clip& c, uint8_t* out) {
-    uint8_t padded[kMaxSpriteWidth + 2] = {};
-    std::memcpy(padded + 1, row, static_cast<size_t>(w));
-    const uint8_t* src = padded + c.srcStart;
-    for (int j = 0; j < c.bytes; ++j) {
-        const unsigned pair = (static_cast<unsigned>(src[j]) << 8) | src[j + 1];
-        out[j] = static_cast<uint8_t>(pair >> c.shift);
+// The shifted screen bytes of every visible row of one plane of a record (or of its
+// mask), row after row: a block the adapter draws in one call. A row of up to seven
+// bytes is one 64-bit word, its first byte on top: shifted right into place, with the
+// bytes skipped at the left edge shifted out, its screen bytes are the word's bytes from
+// the top down (the byte after the row's last takes what spills out of it).
+constexpr int kMaxBlockBytes = kMaxShiftedBytes * kPlayAreaLines;
+// Each row is stored as a whole word, running up to seven bytes past its own.
+constexpr int kBlockSlack = 8;
+static_assert(kMaxSpriteWidth <= 7, "a row and its spill must fit in a word");
+
+void shiftRows(const uint8_t* plane, int w, const Clip& c, uint8_t* out) {
+    const uint8_t* row = plane + static_cast<size_t>(c.firstRow) * w;
+    const int skip = 8 * c.srcStart;
+    for (int r = 0; r < c.rows; ++r, row += w, out += c.bytes) {
+        uint64_t word = 0;
+        for (int i = 0; i < w; ++i) word = (word << 8) | row[i];
+        word <<= 8 * (8 - w);
+        uint64_t bytes = (word >> c.shift) << skip;
+        if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+        std::memcpy(out, &bytes, sizeof bytes);
     }
 }
 
@@ -72,13 +85,9 @@ inline void shiftRow(const uint8_t* row, int w, const Clip& c, uint8_t* out) {
 // pixels in all four planes.
 void maskPass(Vga& vga, const SpriteRecord& s, const Clip& c) {
     vga.gcSelect(gc::kBitMask);
-    const uint8_t* row = s.mask + static_cast<size_t>(c.firstRow) * s.width;
-    uint16_t line = c.dest;
-    uint8_t bits[kMaxShiftedBytes];
-    for (int r = 0; r < c.rows; ++r, row += s.width, line = static_cast<uint16_t>(line + 40)) {
-        shiftRow(row, s.width, c, bits);
-        vga.bitMaskedRun(line, bits, c.bytes);
-    }
+    uint8_t bits[kMaxBlockBytes + kBlockSlack];
+    shiftRows(s.mask, s.width, c, bits);
+    vga.bitMaskedRows(c.dest, bits, c.bytes, c.rows, kBytesPerLine);
 }
 
 }  // namespace
@@ -103,16 +112,11 @@ void drawSprite(Game& game, const SpriteRecord& sprite, int16_t x, int16_t y) {
     vga.setColorDontCare(0x00);
     vga.setBitMask(0xFF);
     vga.sequencerSelect(2);
-    uint8_t bits[kMaxShiftedBytes];
+    uint8_t bits[kMaxBlockBytes + kBlockSlack];
     for (int k = 0; k < 4; ++k) {
         vga.sequencerData(static_cast<uint8_t>(1 << k));
-        const uint8_t* row = sprite.plane(k) + static_cast<size_t>(c.firstRow) * sprite.width;
-        uint16_t line = c.dest;
-        for (int r = 0; r < c.rows;
-             ++r, row += sprite.width, line = static_cast<uint16_t>(line + 40)) {
-            shiftRow(row, sprite.width, c, bits);
-            vga.maskedCopyRun(line, bits, c.bytes);
-        }
+        shiftRows(sprite.plane(k), sprite.width, c, bits);
+        vga.maskedCopyRows(c.dest, bits, c.bytes, c.rows, kBytesPerLine);
     }
 
     vga.setDataRotate(0x00);

@@ -16,13 +16,6 @@ constexpr size_t kFontBytes = 2048;
 constexpr size_t kMaxTextLength = 255;
 constexpr int kBigCell = 16;
 
-// Read-modify-write one screen byte with the bit mask selected: the set bits take the
-// set/reset colour in every plane.
-inline void paintBits(Vga& vga, uint16_t at, uint8_t bits) {
-    vga.gcData(bits);
-    vga.write(at, vga.read(at));
-}
-
 }  // namespace
 
 void loadSmallFont(Game& game, const std::string& fileName) {
@@ -58,22 +51,26 @@ void drawChar(Game& game, uint8_t code, int16_t x, int16_t y) {
     vga.setEnableSetReset(0x0F);
     vga.gcSelect(gc::kBitMask);
     uint16_t line = static_cast<uint16_t>(game.display.drawPage + kBytesPerLine * (y + top));
+    // Each row is read-modify-written a byte at a time with the bit mask selected: the set
+    // bits take the set/reset colour in every plane. The adapter draws the whole glyph in
+    // one call, left byte then right byte of each row.
+    uint8_t bits[2 * kGlyphRows];
+    int bytes = 1;
     if (x < 0) {
         const int shift = -x;
-        for (int r = top; r < bottom; ++r, line = static_cast<uint16_t>(line + 40))
-            paintBits(vga, line, static_cast<uint8_t>(glyph[r] << shift));
+        for (int r = top; r < bottom; ++r) bits[r - top] = static_cast<uint8_t>(glyph[r] << shift);
     } else {
         const int shift = x & 7;
-        const uint16_t at = static_cast<uint16_t>(line + b);
-        line = at;
-        for (int r = top; r < bottom; ++r, line = static_cast<uint16_t>(line + 40)) {
-            paintBits(vga, line, static_cast<uint8_t>(glyph[r] >> shift));
-            // The last column has no byte to its right to spill into.
-            if (b < 39)
-                paintBits(vga, static_cast<uint16_t>(line + 1),
-                          static_cast<uint8_t>(glyph[r] << (8 - shift)));
+        line = static_cast<uint16_t>(line + b);
+        // The last column has no byte to its right to spill into.
+        bytes = b < 39 ? 2 : 1;
+        for (int r = top; r < bottom; ++r) {
+            uint8_t* row = bits + bytes * (r - top);
+            row[0] = static_cast<uint8_t>(glyph[r] >> shift);
+            if (bytes == 2) row[1] = static_cast<uint8_t>(glyph[r] << (8 - shift));
         }
     }
+    vga.bitMaskedRows(line, bits, bytes, bottom - top, kBytesPerLine);
     vga.gcData(0xFF);
     vga.setEnableSetReset(0x00);
 }

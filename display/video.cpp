@@ -21,10 +21,8 @@ void setDisplayStart(Game& game, uint16_t offset) {
 void waitRetrace(Game& game) {
     Vga& vga = game.machine.vga;
     // Never return in the middle of a retrace: wait for it to end, then to begin.
-    while (vga.readInputStatus() & 0x08) {
-    }
-    while (!(vga.readInputStatus() & 0x08)) {
-    }
+    (void)vga.pollInputStatusWhile(0x08, 0x08);
+    (void)vga.pollInputStatusWhile(0x08, 0x00);
 }
 
 void copyBackground(Game& game, uint16_t source) {

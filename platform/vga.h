@@ -36,25 +36,39 @@ class Vga {
     bool isEga() const { return ega_; }
 
     // --- ports -------------------------------------------------------------
-    // Sequencer (3C4h/3C5h). Only the map mask (index 2) matters to the game.
-    void sequencerWrite(uint8_t index, uint8_t value);  // one 16-bit OUT
-    void sequencerSelect(uint8_t index);                // OUT 3C4h
-    void sequencerData(uint8_t value);                  // OUT 3C5h
+    // Sequencer (3C4h/3C5h). Only the map mask (index 2) matters to the game. Inline, as
+    // are the graphics controller's: a sprite or a glyph writes a dozen registers.
+    void sequencerWrite(uint8_t index, uint8_t value) {  // one 16-bit OUT
+        portAccess();
+        seqIndex_ = index;
+        if (index == 2) setMapMaskRegister(value);
+    }
+    void sequencerSelect(uint8_t index) {  // OUT 3C4h
+        portAccess();
+        seqIndex_ = index;
+    }
+    void sequencerData(uint8_t value) {  // OUT 3C5h
+        portAccess();
+        if (seqIndex_ == 2) setMapMaskRegister(value);
+    }
     void setMapMask(uint8_t value) { sequencerWrite(2, value); }
 
     // Graphics controller (3CEh/3CFh).
-    void gcWrite(uint8_t index, uint8_t value);  // one 16-bit OUT
-    void gcSelect(uint8_t index);                // OUT 3CEh
-    // OUT 3CFh to the selected register. Inline: the sprite routines change the bit
-    // mask for every byte they draw.
-    void gcData(uint8_t value) {
-        time_.notePortAccess();
-        time_.spend(costs::kVideoPortNs);
+    void gcWrite(uint8_t index, uint8_t value) {  // one 16-bit OUT
+        portAccess();
+        gcIndex_ = index & 15;
         gc_[gcIndex_] = value;
-        if (gcIndex_ == gc::kBitMask)
-            bitMask32_ = value * 0x01010101u;
-        else
-            updateDerived(gcIndex_);
+        updateDerived(gcIndex_);
+    }
+    void gcSelect(uint8_t index) {  // OUT 3CEh
+        portAccess();
+        gcIndex_ = index & 15;
+    }
+    // OUT 3CFh to the selected register.
+    void gcData(uint8_t value) {
+        portAccess();
+        gc_[gcIndex_] = value;
+        updateDerived(gcIndex_);
     }
     void setSetReset(uint8_t v) { gcWrite(gc::kSetReset, v); }
     void setEnableSetReset(uint8_t v) { gcWrite(gc::kEnableSetReset, v); }
@@ -93,15 +107,32 @@ class Vga {
     //
     // bitMaskedRun: OUT 3CFh of bits[j] to the selected register (the bit mask), then a
     // read and a write back of what was read.
-    void bitMaskedRun(uint16_t offset, const uint8_t* bits, int n);
+    void bitMaskedRun(uint16_t offset, const uint8_t* bits, int n) {
+        bitMaskedRows(offset, bits, n, 1, 0);
+    }
     // maskedCopyRun: a read, and a write of what was read ANDed with bits[j].
-    void maskedCopyRun(uint16_t offset, const uint8_t* bits, int n);
+    void maskedCopyRun(uint16_t offset, const uint8_t* bits, int n) {
+        maskedCopyRows(offset, bits, n, 1, 0);
+    }
+    // The same for a block of rows: row r is the run of `bytes` bytes at offset + pitch * r
+    // (wrapping at 64 KiB) with the bits from bits + bytes * r on, the rows one after the
+    // other. A whole sprite or glyph goes in one call, so the events are looked for once
+    // for as much of it as lies before the next one, not row by row.
+    void bitMaskedRows(uint16_t offset, const uint8_t* bits, int bytes, int rows, uint16_t pitch);
+    void maskedCopyRows(uint16_t offset, const uint8_t* bits, int bytes, int rows, uint16_t pitch);
 
     // Reads each of count bytes from src on and writes it to dst on, one byte after the
     // other: in write mode 1 the latches the read loads are what the write stores. Costs
     // exactly what the byte-by-byte loop costs and services every event at the same
     // byte; it only skips the per-byte checks between events.
     void latchCopy(uint16_t src, uint16_t dst, uint16_t count);
+
+    // Reads the input status again and again while (status & mask) == value, and gives
+    // the first status read that differs: the polling loop of a retrace wait. Every read
+    // costs its time and port access and counts a retrace start as readInputStatus does;
+    // the reads that cannot see a change, before the status next changes and before the
+    // next event, are paid for in one go.
+    uint8_t pollInputStatusWhile(uint8_t mask, uint8_t value);
 
     // --- BIOS video services (interrupt 10h) --------------------------------
     void biosSetMode(uint8_t mode);
@@ -148,7 +179,18 @@ class Vga {
     uint64_t retraceStartsSeen_ = 0;
     bool statusInRetrace_ = false;
 
-    void bitMaskedByte(uint16_t offset, const uint8_t* bits, int j);
+    // One step of a bit-masked run the byte-by-byte way, and the same step without its
+    // time (a quiet stretch pays for all its steps at once).
+    void bitMaskedByte(uint16_t at, uint8_t bits) {
+        gcData(bits);
+        write(at, read(at));
+    }
+    void bitMaskedStepUntimed(uint16_t at, uint8_t bits) {
+        time_.notePortAccess();
+        gc_[gcIndex_] = bits;
+        updateDerived(gcIndex_);
+        store(at, load(at));
+    }
 
     // What a read or a write does, apart from the time it takes.
     uint8_t load(uint16_t offset) {
@@ -214,8 +256,42 @@ class Vga {
         any |= any >> 8;
         return static_cast<uint8_t>(~any);
     }
+    void portAccess() {
+        time_.notePortAccess();
+        time_.spend(costs::kVideoPortNs);
+    }
+    // Bit p of a register becomes byte p of a word: FFh where the bit is set.
+    static uint32_t spread(uint8_t nibble) {
+        return (((nibble & 0x0Fu) * 0x00204081u) & 0x01010101u) * 0xFFu;
+    }
+    void setMapMaskRegister(uint8_t value) {
+        mapMask_ = value & 0x0F;
+        mapMask32_ = spread(mapMask_);
+    }
     void updateDerived();
-    void updateDerived(uint8_t index);
+    // Only the register just written can have changed; rotate and mode are used as they
+    // stand.
+    void updateDerived(uint8_t index) {
+        switch (index) {
+            case gc::kSetReset:
+                setReset32_ = spread(gc_[index]);
+                break;
+            case gc::kEnableSetReset:
+                enableSetReset32_ = spread(gc_[index]);
+                break;
+            case gc::kColorCompare:
+                colorCompare32_ = spread(gc_[index]);
+                break;
+            case gc::kColorDontCare:
+                colorDontCare32_ = spread(gc_[index]);
+                break;
+            case gc::kBitMask:
+                bitMask32_ = gc_[index] * 0x01010101u;
+                break;
+            default:
+                break;
+        }
+    }
     void loadDefaultDac13();
     void loadDefaultDacEga();
 
