@@ -1,6 +1,7 @@
 #include "platform/file_read.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,14 +67,22 @@ FileRead readFile(const std::filesystem::path& path, size_t limit, FileKinds kin
         ::close(fd);
         return failure(FileRead::Status::TooLarge, tooLarge(limit));
     }
-    // A pipe is opened again, now waiting for its writer as a pipe should: read
-    // without one, it would look empty.
+    // A pipe is read on the descriptor we have, now waiting for its writer as a pipe
+    // should: read before one came, it would look empty. It is not opened again: a
+    // writer that was waiting for a reader may have written and gone since our open, and
+    // what it wrote lives only as long as the pipe is held open.
     if (pipe) {
-        ::close(fd);
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+            const int e = errno;
+            ::close(fd);
             return failure(FileRead::Status::ReadError,
-                           std::string("cannot be opened: ") + std::strerror(errno));
+                           std::string("cannot be read: ") + std::strerror(e));
+        }
+        // Ready when there is something to read, or when a writer came and went.
+        pollfd ready{fd, POLLIN, 0};
+        while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+        }
     }
 
     FileRead r;

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,29 @@ TEST(FileLayer, ReadErrorsAndSizesComeBackAsWords) {
     r = readFile(dir / "p", 100, FileKinds::RegularOrPipe);
     ASSERT_TRUE(r.ok()) << r.fault;
     EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), "abc");
+
+    // A writer that was waiting for a reader writes and is gone by the time the reader
+    // has looked at what it opened: what it wrote is still read, not lost with a second
+    // open that would then wait for ever for a writer. (Here another reader holds the
+    // pipe while the writer comes and goes, as the reader's own first look does.)
+    const int holder = ::open((dir / "p").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    const int gone = ::open((dir / "p").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(gone, 0);
+    ASSERT_EQ(::write(gone, "xyz", 3), 3);
+    ::close(gone);
+    auto late = std::async(std::launch::async,
+                           [&] { return readFile(dir / "p", 100, FileKinds::RegularOrPipe); });
+    if (late.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the stuck reader go before failing: a writer that writes nothing.
+        ::close(::open((dir / "p").c_str(), O_WRONLY));
+        ::close(holder);
+        FAIL() << "the reader waits for a writer that has already written";
+    }
+    ::close(holder);
+    r = late.get();
+    ASSERT_TRUE(r.ok()) << r.fault;
+    EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), "xyz");
 }
 
 TEST(FileLayer, AnOutputReplacesAFileButNotALinkedDevice) {
