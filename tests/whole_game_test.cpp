@@ -511,6 +511,10 @@ TEST(HeadlessOptions, TraceDetailDemoOutAndTimedShots) {
     EXPECT_NE(probe.error.find("--trace-detail wants summary or full"), std::string::npos);
     EXPECT_FALSE(probe.parses({"--shot-at", "soon.png"}));
     EXPECT_NE(probe.error.find("--shot-at wants MS:FILE.png"), std::string::npos);
+    EXPECT_TRUE(probe.parses({"--hold", "pause"}));
+    EXPECT_EQ(probe.options.holdScreen, "pause");
+    EXPECT_FALSE(probe.parses({"--hold", ""}));
+    EXPECT_EQ(probe.error, "--hold needs a screen name");
     // A build without a PNG writer (the one for the browser) says so.
     HeadlessOptions bare;
     EXPECT_FALSE(parseHeadlessCommandLine({"--shot", "3:s.png"}, bare, &probe.error));

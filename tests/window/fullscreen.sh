@@ -9,7 +9,8 @@
 # Nothing here waits for a guessed time: each look is repeated until it sees what it
 # needs. The game's own screenshot (F12) is the picture the screen must show; it is
 # taken just before and just after the screen is read, and only a look at a moment when
-# the two are the same counts (the title stands still; the demo after it does not).
+# the two are the same counts. The game stands on its pause panel, which does not move
+# however long a busy machine takes (the title would go on to the demo).
 #
 # Usage: fullscreen.sh CASE ZANDORK SCREEN_CHECK DATA_DIR
 #   CASE  toggle: started in a window, Alt+Enter in, out and in again
@@ -44,13 +45,18 @@ cp -r "$data" "$work/data"
 # screen needs nothing but the window's place and size to know where each pixel goes.
 (cd "$work/data" && HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_PICTURES_DIR="$work/shots" \
     SDL_AUDIODRIVER=dummy ZANDORK_SCALE=2 ZANDORK_SCALING=stretch ZANDORK_FULLSCREEN=$fullscreen \
-    exec "$game") >"$work/game.log" 2>&1 &
+    ZANDORK_TRACE="$work/window.trace" exec "$game") >"$work/game.log" 2>&1 &
 pid=$!
 window="$(timeout 30 xdotool search --sync --onlyvisible --name Kraventolimus | head -1)"
 [ -n "$window" ] || fail "no window appeared"
 xdotool windowfocus --sync "$window"
 # The pointer, which the server draws into the screen, out of the window's way.
 xdotool mousemove --sync 0 0
+# shellcheck source=screens.sh
+. "$(dirname "$0")/screens.sh"
+start_mission
+tap Return
+wait_screen pause
 
 # The window's place and size as the server has it: "X Y W H".
 geometry() {

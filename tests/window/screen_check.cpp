@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     for (uint32_t p : picture->pixels) ++colours[p];
     int commonest = 0;
     for (const auto& [colour, count] : colours) commonest = std::max(commonest, count);
-    if (colours.size() < 32 || commonest * 2 > picture->width * picture->height) {
+    if (colours.size() < 8 || commonest * 2 > picture->width * picture->height) {
         std::printf("the picture is too plain to tell a crop by (%zu colours)\n", colours.size());
         return 3;
     }

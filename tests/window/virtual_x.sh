@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the game on a virtual X server (tests/window/*.sh,
 # scripts/measure-window.sh, bench/window_bench.sh): a scratch directory in `work`, the
 # server, and on exit the game (`pid`, set by the script) and the server ended and the
