@@ -322,6 +322,10 @@ TEST(AutopilotShow, ADemoSpreadsItsTargetsOverItsLength) {
     const int lastFallFrame = options.demoFrames - 1 - options.demoEnding - options.demoEnding / 3;
     for (size_t k = 0; k < falls.size(); ++k)
         EXPECT_GE(falls[k], static_cast<int>(k) * lastFallFrame / 4) << "fall " << k + 1;
+    const std::string note = autopilot::describeRecording(1, data, r, options);
+    EXPECT_EQ(note.rfind("# Demo of mission 1, for the attract mode", 0), 0u) << note;
+    EXPECT_NE(note.find("as its \"demo\" file"), std::string::npos) << note;
+    EXPECT_EQ(note.find("--replay"), std::string::npos) << note;
     const int played = static_cast<int>(r.controls.size()) - 1;  // the last byte is Quit
     EXPECT_GE(played, falls.back() + options.demoEnding);
     EXPECT_LT(played, falls.back() + options.demoEnding + options.commitFrames);

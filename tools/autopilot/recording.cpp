@@ -68,8 +68,14 @@ std::string describeRecording(uint8_t mission, const std::filesystem::path& data
     const std::string map = missionFileName(mission);
     std::ostringstream s;
     s << "# " << titleOf("mission " + std::to_string(mission), r)
-      << ", made by zandork-autopilot; replay it with\n"
-      << "#   zandork-headless --mission " << int(mission) << " --replay FILE --data DIR\n";
+      << ", made by zandork-autopilot; ";
+    // A demo is played by the attract mode's own frame, which a mission replay is not.
+    if (r.end == RunEnd::DemoMade)
+        s << "the game plays it\n"
+          << "# as its \"demo\" file when the title is left alone: zandork-headless --data DIR\n";
+    else
+        s << "replay it with\n"
+          << "#   zandork-headless --mission " << int(mission) << " --replay FILE --data DIR\n";
     if (const std::string why = whyNotWon(r, options); !why.empty()) s << "# " << why << "\n";
     s << "mission " << int(mission) << "\n"
       << "frames " << r.controls.size() << "\n"
