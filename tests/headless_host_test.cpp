@@ -4,6 +4,7 @@
 #include "hosts/headless/headless_host.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -281,6 +282,7 @@ TEST(Png, FaultsAreNamedWithTheFile) {
     badCrc[30] ^= 0x01;  // inside the header chunk
     writeFile(dir / "crc.png", badCrc);
     writeFile(dir / "text.png", {'h', 'e', 'l', 'l', 'o'});
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0644), 0);
 
     struct Case {
         std::string path;
@@ -292,7 +294,9 @@ TEST(Png, FaultsAreNamedWithTheFile) {
         {(dir / "truncated.png").string(), false, "unexpected end of file"},
         {(dir / "crc.png").string(), true, "CRC"},
         {(dir / "text.png").string(), false, "not a PNG file"},
-        {(dir / "missing.png").string(), true, "cannot open file"},
+        {(dir / "missing.png").string(), true, "file not found"},
+        // Read by the one reader: a FIFO is named, never waited on.
+        {(dir / "fifo.png").string(), false, "is a pipe (FIFO), not a file"},
         {rgb, true, "not a palette image"},
     };
     for (const Case& c : cases) {

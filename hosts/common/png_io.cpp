@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_read.h"
 #include "platform/file_write.h"
 
 namespace zk {
@@ -35,11 +36,18 @@ void onPngWarning(png_structp, png_const_charp) {
     // Warnings (unknown chunks, odd colour profiles) do not stop us reading the pixels.
 }
 
-void readFromFile(png_structp png, png_bytep data, size_t length) {
-    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, file) != length) {
-        png_error(png, std::ferror(file) ? "read error" : "unexpected end of file");
-    }
+// The bytes of a file, read whole before decoding, and how far libpng has come.
+struct MemoryInput {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+};
+
+void readFromMemory(png_structp png, png_bytep data, size_t length) {
+    auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (length > input->size - input->at) png_error(png, "unexpected end of file");
+    std::memcpy(data, input->data + input->at, length);
+    input->at += length;
 }
 
 void writeToFile(png_structp png, png_bytep data, size_t length) {
@@ -160,15 +168,14 @@ struct ReadHeader {
     int colorType = 0, bitDepth = 0;
 };
 
-// Owns the libpng read structures and the file; lives in a frame no jump crosses.
+// Owns the libpng read structures; lives in a frame no jump crosses.
 struct ReadSession {
-    std::FILE* file = nullptr;
+    MemoryInput input;
     png_structp png = nullptr;
     png_infop info = nullptr;
     PngErrorState state;
     ~ReadSession() {
         if (png) png_destroy_read_struct(&png, &info, nullptr);
-        if (file) std::fclose(file);
     }
 };
 
@@ -176,7 +183,7 @@ bool readHeader(ReadSession& session, ReadKind kind, ReadHeader& header) {
     png_structp png = session.png;
     png_infop info = session.info;
     if (setjmp(session.state.jump)) return false;
-    png_set_read_fn(png, session.file, readFromFile);
+    png_set_read_fn(png, &session.input, readFromMemory);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, kMaxDimension, kMaxDimension);
     png_read_info(png, info);
@@ -222,17 +229,15 @@ bool readRows(ReadSession& session, png_bytepp rows) {
     return true;
 }
 
-// Reads the whole image into bytes (rowBytes per row); fills header.
-bool readPng(const std::string& path, ReadKind kind, ReadHeader& header,
-             std::vector<uint8_t>& bytes, std::string* error) {
-    ReadSession session;
-    session.file = std::fopen(path.c_str(), "rb");
-    if (!session.file) return fail(error, path, systemFault("cannot open file"));
-    png_byte signature[8] = {};
-    const size_t got = std::fread(signature, 1, sizeof signature, session.file);
-    if (got != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+// Decodes the whole image into bytes (rowBytes per row); fills header.
+bool decodePng(std::span<const uint8_t> file, const std::string& path, ReadKind kind,
+               ReadHeader& header, std::vector<uint8_t>& bytes, std::string* error) {
+    constexpr size_t kSignature = 8;
+    if (file.size() < kSignature || png_sig_cmp(file.data(), 0, kSignature) != 0) {
         return fail(error, path, "not a PNG file (bad signature)");
     }
+    ReadSession session;
+    session.input = {file.data(), file.size(), kSignature};
     session.png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &session.state, onPngError, onPngWarning);
     if (session.png) session.info = png_create_info_struct(session.png);
@@ -312,10 +317,11 @@ bool writePngIndexed(const std::string& path, const IndexedImage& image, std::st
     return writeEncoded(path, job, bytes, 1, error);
 }
 
-std::optional<IndexedImage> readPngIndexed(const std::string& path, std::string* error) {
+std::optional<IndexedImage> decodePngIndexed(std::span<const uint8_t> file, const std::string& path,
+                                             std::string* error) {
     ReadHeader header;
     std::vector<uint8_t> bytes;
-    if (!readPng(path, ReadKind::Indexed, header, bytes, error)) return std::nullopt;
+    if (!decodePng(file, path, ReadKind::Indexed, header, bytes, error)) return std::nullopt;
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] >= header.paletteSize) {
             fail(error, path,
@@ -333,10 +339,11 @@ std::optional<IndexedImage> readPngIndexed(const std::string& path, std::string*
     return image;
 }
 
-std::optional<RgbImage> readPngRgb(const std::string& path, std::string* error) {
+std::optional<RgbImage> decodePngRgb(std::span<const uint8_t> file, const std::string& path,
+                                     std::string* error) {
     ReadHeader header;
     std::vector<uint8_t> bytes;
-    if (!readPng(path, ReadKind::Rgb, header, bytes, error)) return std::nullopt;
+    if (!decodePng(file, path, ReadKind::Rgb, header, bytes, error)) return std::nullopt;
     RgbImage image;
     image.width = static_cast<int>(header.width);
     image.height = static_cast<int>(header.height);
@@ -346,6 +353,24 @@ std::optional<RgbImage> readPngRgb(const std::string& path, std::string* error) 
                           static_cast<uint32_t>(bytes[i * 3 + 1]) << 8 | bytes[i * 3 + 2];
     }
     return image;
+}
+
+std::optional<IndexedImage> readPngIndexed(const std::string& path, std::string* error) {
+    FileRead read = readFile(path, kLargestPng);
+    if (!read.ok()) {
+        fail(error, path, read.fault);
+        return std::nullopt;
+    }
+    return decodePngIndexed(read.bytes, path, error);
+}
+
+std::optional<RgbImage> readPngRgb(const std::string& path, std::string* error) {
+    FileRead read = readFile(path, kLargestPng);
+    if (!read.ok()) {
+        fail(error, path, read.fault);
+        return std::nullopt;
+    }
+    return decodePngRgb(read.bytes, path, error);
 }
 
 }  // namespace zk
