@@ -647,7 +647,7 @@ TEST(MissionTool, DifficultyMeasuresTheMapAndReplaysTheRecording) {
     // the ten.
     const ToolRun missing = runTool(dir, {"difficulty", "data", "recordings", "2"});
     EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.output.find("mapl2\": no such file"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("mapl2\": file not found"), std::string::npos) << missing.output;
     const ToolRun nowhere = runTool(dir, {"difficulty", "data", "recordngs", "1"});
     EXPECT_EQ(nowhere.code, 1);
     EXPECT_NE(nowhere.output.find("\"recordngs\": no such directory"), std::string::npos)

@@ -2,7 +2,11 @@
 // sources. Every format goes there and back; broken sources are refused with a message
 // that says where and what.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,9 +38,11 @@ struct ToolRun {
     std::string errors;
 };
 
-// Runs zandork-data in dir with the given arguments (paths relative to dir).
+// Runs zandork-data in dir with the given arguments (paths relative to dir). A run that
+// hangs is stopped after a while and fails its test with the code of the stop.
 ToolRun runTool(const fs::path& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir.string()) + " && " + quoted(ZANDORK_DATA_TOOL);
+    std::string command =
+        "cd " + quoted(dir.string()) + " && timeout -k 5 60 " + quoted(ZANDORK_DATA_TOOL);
     for (const std::string& a : args) command += " " + quoted(a);
     command += " >/dev/null 2>stderr.txt";
     const int status = std::system(command.c_str());
@@ -455,7 +461,7 @@ TEST(Toolchain, BrokenInputsAreRefusedWithAClearMessage) {
          {text("s.txt", oversizedBank())},
          {"sprite-compile", "s.txt", "o"},
          "past 65535 bytes at sprite 7"},
-        {"missing source", {}, {"sprite-compile", "none.txt", "o"}, "\"none.txt\": no such file"},
+        {"missing source", {}, {"sprite-compile", "none.txt", "o"}, "\"none.txt\": file not found"},
         // Sprite banks.
         {"short bank", {bytes("b.spr", {1, 0, 7})}, {"sprite-decompile", "b.spr", "o"}, "b.spr: "},
         {"transparent pixel with colour bits",
@@ -565,6 +571,135 @@ TEST(Toolchain, BrokenInputsAreRefusedWithAClearMessage) {
         EXPECT_FALSE(fs::exists(dir / "o.png"));
     }
 }
+
+// What may stand where an input belongs: a FIFO would wait for a writer for ever, a
+// device never ends, a directory has no bytes, and a huge sparse file would be read
+// whole for nothing. Each is refused before a byte is read, named, and left as it was.
+enum class Node { Fifo, Device, Directory, HugeSparse };
+
+struct NodeKind {
+    const char* name;
+    Node node;
+    const char* said;
+};
+
+void PrintTo(const NodeKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+bool makeNode(const fs::path& path, Node node) {
+    switch (node) {
+        case Node::Fifo:
+            return ::mkfifo(path.c_str(), 0644) == 0;
+        case Node::Device:  // the numbers of /dev/null, in our own directory
+            return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+        case Node::Directory:
+            return fs::create_directory(path);
+        case Node::HugeSparse: {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const bool ok = fd >= 0 && ::ftruncate(fd, off_t{1} << 30) == 0;
+            if (fd >= 0) ::close(fd);
+            return ok;
+        }
+    }
+    return false;
+}
+
+bool isNode(const fs::path& path, Node node) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    switch (node) {
+        case Node::Fifo:
+            return S_ISFIFO(st.st_mode);
+        case Node::Device:
+            return S_ISCHR(st.st_mode);
+        case Node::Directory:
+            return S_ISDIR(st.st_mode);
+        case Node::HugeSparse:
+            return S_ISREG(st.st_mode) && st.st_size == (off_t{1} << 30);
+    }
+    return false;
+}
+
+// Every input of every command, one at a time; the others are sound files.
+struct NodeInput {
+    std::vector<std::string> args;
+    std::string node;  // the input made a node, as the message names it
+};
+
+class ToolInputNode : public ::testing::TestWithParam<NodeKind> {};
+
+TEST_P(ToolInputNode, IsRefusedByNameAndLeftAsItWas) {
+    const NodeKind& kind = GetParam();
+    const fs::path dir = freshDirectory();
+    if (!makeNode(dir / "probe", kind.node)) GTEST_SKIP() << "cannot make such a node here";
+    fs::remove_all(dir / "probe");
+
+    fs::copy_file(kFixtures / "sprites" / "small.sprites.txt", dir / "small.txt");
+    expectSucceeds(dir, {"sprite-compile", "small.txt", "bank.spr"});
+    fs::copy_file(kFixtures / "missions" / "outpost.txt", dir / "mission.txt");
+    fs::copy_file(kFixtures / "missions" / "tiles.sprites.txt", dir / "tiles.sprites.txt");
+    writeFile(dir / "intro.pak", blackPak());
+    writeFile(dir / "intro.dac", blackDac());
+    fs::create_directories(dir / "data");
+    fs::create_directories(dir / "recs");
+
+    const std::vector<NodeInput> inputs = {
+        {{"sprite-compile", "in.txt", "o"}, "in.txt"},
+        {{"sprite-decompile", "in.spr", "o"}, "in.spr"},
+        {{"font-compile", "in.txt", "o"}, "in.txt"},
+        {{"font-decompile", "in.fnt", "o"}, "in.fnt"},
+        {{"picture-compile", "in.png", "o"}, "in.png"},
+        {{"picture-decompile", "in.lbm", "o.png"}, "in.lbm"},
+        {{"intro-compile", "in.png", "o", "o.dac"}, "in.png"},
+        {{"intro-decompile", "in.pak", "intro.dac", "o.png"}, "in.pak"},
+        {{"intro-decompile", "intro.pak", "in.dac", "o.png"}, "in.dac"},
+        {{"contact-sheet", "in.spr", "o.png"}, "in.spr"},
+        {{"contact-sheet", "bank.spr", "o.png", "in.png"}, "in.png"},
+        {{"contact-sheet", "bank.spr", "o.png", "in.lbm"}, "in.lbm"},
+        {{"contact-sheet", "bank.spr", "o.png", "--font", "in.fnt"}, "in.fnt"},
+        {{"mission-compile", "in.txt", "o"}, "in.txt"},
+        {{"mission-decompile", "in", "o"}, "in"},
+        {{"check", "in"}, "in"},
+        {{"check", "in.txt"}, "in.txt"},
+        {{"check", "mission.txt", "in.spr"}, "in.spr"},
+        {{"render-mission", "in", "tiles.sprites.txt", "o.png"}, "in"},
+        {{"render-mission", "mission.txt", "in.txt", "o.png"}, "in.txt"},
+        {{"difficulty", "data", "recs", "1"}, "data/mapl1"},
+    };
+    for (const NodeInput& input : inputs) {
+        SCOPED_TRACE(input.args[0] + " " + input.node);
+        const fs::path node = dir / input.node;
+        ASSERT_TRUE(makeNode(node, kind.node)) << node;
+        const ToolRun run = runTool(dir, input.args);
+        EXPECT_EQ(run.code, 1) << run.errors;
+        const std::string said = "\"" + input.node + "\": " + kind.said;
+        EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+        EXPECT_TRUE(isNode(node, kind.node)) << node << " was replaced";
+        EXPECT_FALSE(fs::exists(dir / "o"));
+        EXPECT_FALSE(fs::exists(dir / "o.png"));
+        fs::remove_all(node);
+    }
+
+    // A recording beside a sound map: the map is read, the recording refused.
+    expectSucceeds(dir, {"mission-compile", "mission.txt", "data/mapl1"});
+    ASSERT_TRUE(makeNode(dir / "recs" / "mission1.rec", kind.node));
+    const ToolRun run = runTool(dir, {"difficulty", "data", "recs", "1"});
+    EXPECT_EQ(run.code, 1) << run.errors;
+    EXPECT_NE(run.errors.find(std::string("\"recs/mission1.rec\": ") + kind.said),
+              std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(isNode(dir / "recs" / "mission1.rec", kind.node));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, ToolInputNode,
+    ::testing::Values(NodeKind{"Fifo", Node::Fifo, "is a pipe (FIFO), not a file"},
+                      NodeKind{"Device", Node::Device, "is a device, not a file"},
+                      NodeKind{"Directory", Node::Directory, "is a directory, not a file"},
+                      NodeKind{"HugeSparse", Node::HugeSparse,
+                               "is larger than any such file can be"}),
+    [](const ::testing::TestParamInfo<NodeKind>& kind) { return std::string(kind.param.name); });
 
 }  // namespace
 }  // namespace zk::test

@@ -109,7 +109,7 @@ std::optional<std::string> loadSheetPalette(const std::string& path,
                                             std::array<uint32_t, 16>& palette) {
     if (std::filesystem::path(path).extension() == ".png") {
         std::string problem;
-        auto image = readPngIndexed(path, &problem);
+        auto image = readPalettePicture(path, &problem);
         if (!image) return problem;
         palette.fill(0);
         for (size_t i = 0; i < std::min<size_t>(16, image->palette.size()); ++i)
@@ -117,7 +117,7 @@ std::optional<std::string> loadSheetPalette(const std::string& path,
         return std::nullopt;
     }
     std::string problem;
-    auto bytes = readBytes(path, &problem);
+    auto bytes = readDataFile(path, &problem);
     if (!bytes) return problem;
     const std::string name = std::filesystem::path(path).filename().string();
     GameRig rig;
@@ -184,7 +184,7 @@ int contactSheet(const Args& args) {
     }
 
     std::string problem;
-    auto bytes = readBytes(options->bank, &problem);
+    auto bytes = readDataFile(options->bank, &problem);
     if (!bytes) return fail(command, problem);
     GameRig rig;
     Game& game = *rig.game;
@@ -198,7 +198,7 @@ int contactSheet(const Args& args) {
     }
     const bool gameFont = !options->font.empty();
     if (gameFont) {
-        auto font = readBytes(options->font, &problem);
+        auto font = readDataFile(options->font, &problem);
         if (!font) return fail(command, problem);
         rig.machine->dos.provideFile("kravn.fnt", std::move(*font));
         if (auto stopped = rig.run([&] { loadSmallFont(game, "kravn.fnt"); }))

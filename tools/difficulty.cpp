@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "hosts/headless/mission_recording.h"
 #include "tools/commands.h"
 #include "tools/source_text.h"
 #include "tools/tool_support.h"
@@ -140,14 +139,14 @@ int missionDifficulty(const Args& args) {
     for (int n : numbers) {
         const auto mission = static_cast<uint8_t>(n);
         std::string fault;
-        auto bytes = readBytes(data / ("mapl" + std::to_string(n)), &fault);
+        auto bytes = readDataFile(data / ("mapl" + std::to_string(n)), &fault);
         if (!bytes) return fail(command, fault);
         MissionMeasure row;
         row.mission = n;
         row.map = measureMap(readMissionImage(*bytes));
         const std::filesystem::path rec = recordings / ("mission" + std::to_string(n) + ".rec");
         if (std::error_code ec; std::filesystem::exists(rec, ec)) {
-            auto recording = loadMissionRecording(rec.string(), &fault);
+            auto recording = readRecording(rec, &fault);
             if (!recording) return fail(command, fault);
             row.replay = replayMission(data, mission, *recording);
         }

@@ -12,7 +12,7 @@ int fontCompile(const Args& args) {
     const std::string command = "font-compile";
     if (!checkArgs(command, args, 2, 2, "SOURCE.txt OUT.fnt")) return 2;
     std::string problem;
-    auto source = readBytes(args[0], &problem);
+    auto source = readSource(args[0], &problem);
     if (!source) return fail(command, problem);
     std::array<uint8_t, kFontFileSize> font{};
     const SourceFault f = compileFontSource(
@@ -27,7 +27,7 @@ int fontDecompile(const Args& args) {
     const std::string command = "font-decompile";
     if (!checkArgs(command, args, 2, 2, "IN.fnt OUT.txt")) return 2;
     std::string problem;
-    auto font = readBytes(args[0], &problem);
+    auto font = readDataFile(args[0], &problem);
     if (!font) return fail(command, problem);
     std::string text;
     const SourceFault f = decompileFont(*font, text);

@@ -12,7 +12,7 @@ int missionCompile(const Args& args) {
     const std::string command = "mission-compile";
     if (!checkArgs(command, args, 2, 2, "SOURCE.txt OUT")) return 2;
     std::string fault;
-    auto text = readBytes(args[0], &fault);
+    auto text = readSource(args[0], &fault);
     if (!text) return fail(command, fault);
     MissionImage image;
     if (SourceFault f = compileMissionSource(std::string(text->begin(), text->end()), image))
@@ -25,7 +25,7 @@ int missionDecompile(const Args& args) {
     const std::string command = "mission-decompile";
     if (!checkArgs(command, args, 2, 2, "IN OUT.txt")) return 2;
     std::string fault;
-    auto bytes = readBytes(args[0], &fault);
+    auto bytes = readDataFile(args[0], &fault);
     if (!bytes) return fail(command, fault);
     if (!writeText(args[1], decompileMission(readMissionImage(*bytes)), &fault))
         return fail(command, fault);

@@ -1235,8 +1235,9 @@ bool isSourceName(const std::filesystem::path& path) {
 
 std::optional<std::vector<uint8_t>> readMissionOrSource(const std::filesystem::path& path,
                                                         std::string* fault) {
-    auto bytes = readBytes(path, fault);
-    if (!bytes || !isSourceName(path)) return bytes;
+    const bool source = isSourceName(path);
+    auto bytes = source ? readSource(path, fault) : readDataFile(path, fault);
+    if (!bytes || !source) return bytes;
     MissionImage image;
     const std::string text(bytes->begin(), bytes->end());
     if (SourceFault f = compileMissionSource(text, image)) {
@@ -1248,8 +1249,9 @@ std::optional<std::vector<uint8_t>> readMissionOrSource(const std::filesystem::p
 
 std::optional<std::vector<uint8_t>> readBankOrSource(const std::filesystem::path& path,
                                                      std::string* fault) {
-    auto bytes = readBytes(path, fault);
-    if (!bytes || !isSourceName(path)) return bytes;
+    const bool source = isSourceName(path);
+    auto bytes = source ? readSource(path, fault) : readDataFile(path, fault);
+    if (!bytes || !source) return bytes;
     std::vector<uint8_t> bank;
     const std::string text(bytes->begin(), bytes->end());
     if (SourceFault f = compileSpriteSource(text, bank)) {

@@ -99,7 +99,7 @@ std::string colourFault(const IndexedImage& image, size_t limit, const std::stri
 std::optional<IndexedImage> readIndexed(const std::string& command, const std::string& path,
                                         int* exitCode) {
     std::string problem;
-    auto image = readPngIndexed(path, &problem);
+    auto image = readPalettePicture(path, &problem);
     if (!image) {
         if (problem.find("not a palette image") != std::string::npos)
             problem += "; save it as an indexed (palette) PNG";
@@ -133,7 +133,7 @@ std::string baseName(const std::string& path) {
 // The file as the game opens it: by its bare name, from the rig's memory.
 std::optional<std::string> provide(GameRig& rig, const std::string& path, const std::string& name) {
     std::string problem;
-    auto bytes = readBytes(path, &problem);
+    auto bytes = readDataFile(path, &problem);
     if (!bytes) return problem;
     rig.machine->dos.provideFile(name, std::move(*bytes));
     return std::nullopt;

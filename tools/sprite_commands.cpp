@@ -12,7 +12,7 @@ int spriteCompile(const Args& args) {
     const std::string command = "sprite-compile";
     if (!checkArgs(command, args, 2, 2, "SOURCE.txt OUT.spr")) return 2;
     std::string problem;
-    auto source = readBytes(args[0], &problem);
+    auto source = readSource(args[0], &problem);
     if (!source) return fail(command, problem);
     std::vector<uint8_t> bank;
     const SourceFault f = compileSpriteSource(
@@ -26,7 +26,7 @@ int spriteDecompile(const Args& args) {
     const std::string command = "sprite-decompile";
     if (!checkArgs(command, args, 2, 2, "IN.spr OUT.txt")) return 2;
     std::string problem;
-    auto bank = readBytes(args[0], &problem);
+    auto bank = readDataFile(args[0], &problem);
     if (!bank) return fail(command, problem);
     std::string text;
     const SourceFault f = decompileSpriteBank(*bank, text);

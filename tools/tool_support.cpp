@@ -1,11 +1,11 @@
 #include "tools/tool_support.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <system_error>
 
 #include "display/video.h"
+#include "hosts/headless/mission_recording.h"
+#include "platform/dos.h"
+#include "platform/file_read.h"
 #include "platform/file_write.h"
 
 namespace zk::tools {
@@ -21,27 +21,47 @@ std::string quoted(const std::filesystem::path& path) {
     return s;
 }
 
+// A source is the printed form of a data file, one character a pixel or a few a byte,
+// with comments between: sixteen times the largest data file leaves room for any.
+constexpr size_t kLargestSource = 16 * Dos::kLargestFile;
+// As the headless runner takes a recording: a frame a byte, an hour of play is some
+// 126,000 bytes.
+constexpr size_t kLargestRecording = 4u << 20;
+
+std::optional<std::vector<uint8_t>> readInput(const std::filesystem::path& path, size_t limit,
+                                              std::string* fault) {
+    FileRead read = readFile(path, limit);
+    if (!read.ok()) {
+        if (fault) *fault = quoted(path) + ": " + read.fault;
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
 }  // namespace
 
-std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& path,
-                                              std::string* fault) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        if (fault) *fault = quoted(path) + ": no such file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (fault) *fault = quoted(path) + ": cannot be opened";
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        if (fault) *fault = quoted(path) + ": read error";
-        return std::nullopt;
-    }
-    return bytes;
+std::optional<std::vector<uint8_t>> readDataFile(const std::filesystem::path& path,
+                                                 std::string* fault) {
+    return readInput(path, Dos::kLargestFile, fault);
+}
+
+std::optional<std::vector<uint8_t>> readSource(const std::filesystem::path& path,
+                                               std::string* fault) {
+    return readInput(path, kLargestSource, fault);
+}
+
+std::optional<IndexedImage> readPalettePicture(const std::filesystem::path& path,
+                                               std::string* fault) {
+    auto bytes = readInput(path, kLargestPng, fault);
+    if (!bytes) return std::nullopt;
+    return decodePngIndexed(*bytes, quoted(path), fault);
+}
+
+std::optional<std::vector<uint8_t>> readRecording(const std::filesystem::path& path,
+                                                  std::string* fault) {
+    auto bytes = readInput(path, kLargestRecording, fault);
+    if (!bytes) return std::nullopt;
+    return parseMissionRecording(*bytes, quoted(path), fault);
 }
 
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,

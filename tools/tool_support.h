@@ -10,14 +10,32 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/png_io.h"
 #include "platform/machine.h"
 #include "shell/game.h"
 
 namespace zk::tools {
 
-// The whole file, or nullopt (and *fault says why) when it cannot be read.
-std::optional<std::vector<uint8_t>> readBytes(const std::filesystem::path& path,
-                                              std::string* fault);
+// Every input is read by the game's own reader: what is not a regular file (a FIFO
+// that would wait for a writer, a device that never ends, a directory) is refused, and
+// the size is held to the format's limit before a byte is read, so no input can hang
+// the tool or fill its memory. Each gives the whole file, or nullopt and *fault naming
+// the file and the fault.
+
+// A file of the game's own formats (banks, the font, pictures, missions): none is
+// larger than the game itself reads.
+std::optional<std::vector<uint8_t>> readDataFile(const std::filesystem::path& path,
+                                                 std::string* fault);
+// A readable source text.
+std::optional<std::vector<uint8_t>> readSource(const std::filesystem::path& path,
+                                               std::string* fault);
+// A PNG with a palette: its indices and colours.
+std::optional<IndexedImage> readPalettePicture(const std::filesystem::path& path,
+                                               std::string* fault);
+// A mission recording, as --replay takes it (checked the same way).
+std::optional<std::vector<uint8_t>> readRecording(const std::filesystem::path& path,
+                                                  std::string* fault);
+
 // Writes the whole file by way of a temporary file, so that a failed run never leaves
 // half a data file behind. False (and *fault says why) when it failed.
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,

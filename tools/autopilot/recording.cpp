@@ -1,22 +1,22 @@
 #include "tools/autopilot/recording.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 #include "gameplay/mission_map.h"
+#include "platform/dos.h"
+#include "platform/file_read.h"
 #include "platform/file_write.h"
 
 namespace zk::autopilot {
 
 std::string fileFingerprint(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(file.string() + ": cannot be read");
+    const FileRead read = readFile(file, Dos::kLargestFile);
+    if (!read.ok()) throw std::runtime_error(file.string() + ": " + read.fault);
     uint64_t h = 14695981039346656037ull;
-    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
-        h ^= static_cast<unsigned char>(*it);
+    for (const uint8_t b : read.bytes) {
+        h ^= b;
         h *= 1099511628211ull;
     }
     char hex[17];

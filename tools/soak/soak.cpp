@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "hosts/audio/speaker_renderer.h"
 #include "hosts/common/pacing.h"
 #include "input_sound/keyboard.h"
+#include "platform/file_read.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "shell/game.h"
@@ -296,10 +296,9 @@ int64_t statusField(const std::string& text, const std::string& name) {
 }  // namespace
 
 ResidentSize residentSize() {
-    std::ifstream in("/proc/self/status");
-    std::stringstream text;
-    text << in.rdbuf();
-    return {statusField(text.str(), "VmRSS"), statusField(text.str(), "VmHWM")};
+    const FileRead read = readFile("/proc/self/status", 1u << 20);
+    const std::string text(read.bytes.begin(), read.bytes.end());
+    return {statusField(text, "VmRSS"), statusField(text, "VmHWM")};
 }
 
 SoakReport runSoak(const SoakOptions& options,
