@@ -9,6 +9,7 @@
 
 #include "platform/costs.h"
 #include "platform/file_read.h"
+#include "platform/file_write.h"
 
 namespace zk {
 
@@ -43,6 +44,26 @@ std::optional<std::filesystem::path> Dos::findFile(const std::string& name) cons
             return entry.path();
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> Dos::findLink(const std::string& name) const {
+    if (auto found = findFile(name)) return found;
+    if (!isBareName(name)) return std::nullopt;
+    // A link that leads nowhere holds its name as much as a file does.
+    std::error_code ec;
+    const std::string want = lower(name);
+    for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
+        if (lower(entry.path().filename().string()) == want && entry.is_symlink(ec))
+            return entry.path();
+    }
+    return std::nullopt;
+}
+
+bool Dos::isLink(const std::string& name) const {
+    if (memoryFiles_.count(lower(name)) != 0) return false;
+    const std::optional<std::filesystem::path> found = findLink(name);
+    std::error_code ec;
+    return found && std::filesystem::is_symlink(*found, ec);
 }
 
 bool Dos::exists(const std::string& name) const {
@@ -150,22 +171,25 @@ bool Dos::close(int handle) {
     return commitFile(disk(), f.target, f.data);
 }
 
-bool Dos::update(const std::string& name, const FileChange& change) {
+FileUpdate Dos::update(const std::string& name, const FileChange& change, const FileCheck& check) {
     time_.spend(costs::kServiceCallNs);
-    if (!isBareName(name)) return false;
+    FileUpdate result;
+    if (!isBareName(name)) {
+        result.fault = "is not a name in the game's directory";
+        return result;
+    }
     if (auto mem = memoryFiles_.find(lower(name)); mem != memoryFiles_.end()) {
         if (auto next = change(mem->second)) mem->second = std::move(*next);
-        return true;
+        result.ok = true;
+        return result;
     }
-    auto target = findFile(name).value_or(directory_ / name);
-    // A "best" the player linked elsewhere (a synced folder) is changed where it lives,
-    // and stays a link.
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto resolved = std::filesystem::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    return updateFile(disk(), target, change);
+    const std::filesystem::path named = findLink(name).value_or(directory_ / name);
+    const std::optional<std::filesystem::path> target = rewriteTarget(named, &result.fault);
+    if (!target) return result;
+    LockWait wait;
+    wait.stopWaiting = stopWaiting;
+    wait.tell = [this, &name](const std::string& what) { printLine("\"" + name + "\": " + what); };
+    return updateFile(disk(), *target, change, check, wait);
 }
 
 void Dos::printLine(const std::string& line) {

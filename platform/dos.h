@@ -50,9 +50,17 @@ class Dos {
     bool atEnd(int handle) const { return position(handle) >= size(handle); }
     // Closing a created file puts it in place; false when that failed.
     bool close(int handle);
-    // Changes a file while no other game may (see updateFile): change gets what it holds
-    // now. False when it could not be read or written; it then holds what it held.
-    bool update(const std::string& name, const FileChange& change);
+    // Changes a file while no other game may (see updateFile): check says whether what
+    // it holds now may be written over, change what to make of it. A file the player
+    // linked elsewhere is changed where it lives; a link that leads nowhere, or to what
+    // is not a file, is left alone. When not ok, the file holds what it held.
+    FileUpdate update(const std::string& name, const FileChange& change,
+                      const FileCheck& check = {});
+    // True when the name is held by a link (to a file elsewhere, or leading nowhere).
+    bool isLink(const std::string& name) const;
+    // Asked while update waits for another game's lock: true gives the wait up (a
+    // signal that ends the game came), keeping the old file.
+    std::function<bool()> stopWaiting;
 
     void printLine(const std::string& line);
     [[noreturn]] void exitProgram(int code);
@@ -61,6 +69,8 @@ class Dos {
     std::function<void(const std::string&)> output;
     const std::vector<std::string>& printed() const { return printed_; }
     const std::filesystem::path& directory() const { return directory_; }
+    // findFile, or else a link of that name that leads nowhere.
+    std::optional<std::filesystem::path> findLink(const std::string& name) const;
     std::optional<std::filesystem::path> findFile(const std::string& name) const;
     // Whether open would find the file: one held in memory, or one in the directory.
     // Costs no time, like a look at the directory listing.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -65,21 +66,19 @@ Disk::Contents PosixDisk::read(const std::filesystem::path& path) {
     return c;
 }
 
-int PosixDisk::lockDirectory(const std::filesystem::path& directory) {
-    const int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
-            return -1;
-        }
+void PosixDisk::keepMode(int file, const std::filesystem::path& like) {
+    struct stat st {};
+    if (::stat(like.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // The owner first: a change of owner may clear the set-id bits the mode then puts back.
+    // Only root may give a file away; anyone else keeps their own, which is no loss.
+    if (::fchown(file, st.st_uid, st.st_gid) != 0) {
     }
-    return fd;
+    ::fchmod(file, st.st_mode & 07777);
 }
 
-void PosixDisk::unlock(int handle) {
-    if (handle >= 0) ::close(handle);  // closing lets go of the lock
+DirectoryLock PosixDisk::lockDirectory(const std::filesystem::path& directory,
+                                       const LockWait& wait) {
+    return zk::lockDirectory(directory, wait);
 }
 
 namespace {
@@ -91,7 +90,9 @@ bool writeDurably(Disk& disk, int file, std::span<const uint8_t> data) {
         const ssize_t n = disk.write(file, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const int e = n == 0 ? ENOSPC : errno;
             disk.close(file);
+            errno = e;
             return false;
         }
         done += static_cast<size_t>(n);
@@ -124,14 +125,16 @@ bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const
         if (file < 0 && errno != EEXIST) break;
     }
     if (file < 0) return false;
-    if (!writeDurably(disk, file, data)) {
+    disk.keepMode(file, target);
+    // Whatever failed is what the player hears of, not the clean-up after it.
+    const auto giveUp = [&] {
+        const int e = errno;
         disk.remove(tmp);
+        errno = e;
         return false;
-    }
-    if (!disk.rename(tmp, target)) {
-        disk.remove(tmp);
-        return false;
-    }
+    };
+    if (!writeDurably(disk, file, data)) return giveUp();
+    if (!disk.rename(tmp, target)) return giveUp();
     // Until the directory is on the disk, a power cut may still bring back the old name.
     // The file is in place for the program either way, so a failure here is no failure
     // of the commit.
@@ -139,17 +142,44 @@ bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const
     return true;
 }
 
-bool updateFile(Disk& disk, const std::filesystem::path& target, const FileChange& change) {
-    const int lock = disk.lockDirectory(target.parent_path());
-    const Disk::Contents present = disk.read(target);
-    bool ok = present.readable;
-    const bool protectedFile = present.writeProtected;
-    if (ok) {
-        if (const std::optional<std::vector<uint8_t>> next = change(present.bytes))
-            ok = !protectedFile && commitFile(disk, target, *next);
+FileUpdate updateFile(Disk& disk, const std::filesystem::path& target, const FileChange& change,
+                      const FileCheck& check, const LockWait& wait) {
+    FileUpdate result;
+    DirectoryLock lock = disk.lockDirectory(target.parent_path(), wait);
+    if (lock.status() == DirectoryLock::Status::Busy ||
+        lock.status() == DirectoryLock::Status::GivenUp) {
+        result.fault = lock.fault();
+        return result;
     }
-    disk.unlock(lock);
-    return ok;
+    // Nothing to lock with here: the file is still worth keeping, but the player hears
+    // that two games ending at once may lose a record.
+    if (!lock.held())
+        result.warning = lock.fault() + "; two games ending at once may lose a record";
+
+    const Disk::Contents present = disk.read(target);
+    if (!present.readable) {
+        result.fault = "cannot be read";
+        return result;
+    }
+    if (present.bytes && check) {
+        result.fault = check(*present.bytes);
+        if (!result.fault.empty()) return result;
+    }
+    const std::optional<std::vector<uint8_t>> next = change(present.bytes);
+    if (!next) {
+        result.ok = true;
+        return result;
+    }
+    if (present.writeProtected) {
+        result.fault = "cannot be written: it is read-only, and is left as it is";
+        return result;
+    }
+    errno = 0;
+    result.ok = commitFile(disk, target, *next);
+    if (!result.ok)
+        result.fault = std::string("cannot be written") +
+                       (errno ? std::string(": ") + std::strerror(errno) : "");
+    return result;
 }
 
 }  // namespace zk

@@ -11,7 +11,10 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "platform/file_lock.h"
 
 namespace zk {
 
@@ -43,10 +46,15 @@ class Disk {
         std::optional<std::vector<uint8_t>> bytes;  // nothing: there is no such file
     };
     virtual Contents read(const std::filesystem::path& path) = 0;
-    // Waits for the directory's lock, which every game updating a file in it takes:
-    // a handle for unlock, or -1 when no lock can be had (the update goes on without).
-    virtual int lockDirectory(const std::filesystem::path& /*directory*/) { return -1; }
-    virtual void unlock(int /*handle*/) {}
+    // Gives the new file at file the mode (and, where it may, the owner) of the file at
+    // like, when there is one: a rewrite keeps what the player set.
+    virtual void keepMode(int /*file*/, const std::filesystem::path& /*like*/) {}
+    // Waits for the directory's lock, which every game updating a file in it takes.
+    // A model disk has no other game to wait for.
+    virtual DirectoryLock lockDirectory(const std::filesystem::path& /*directory*/,
+                                        const LockWait& /*wait*/) {
+        return DirectoryLock::notNeeded();
+    }
 };
 
 // The real disk, through POSIX.
@@ -60,8 +68,9 @@ class PosixDisk final : public Disk {
     bool syncDirectory(const std::filesystem::path& directory) override;
     void remove(const std::filesystem::path& path) override;
     Contents read(const std::filesystem::path& path) override;
-    int lockDirectory(const std::filesystem::path& directory) override;
-    void unlock(int handle) override;
+    void keepMode(int file, const std::filesystem::path& like) override;
+    DirectoryLock lockDirectory(const std::filesystem::path& directory,
+                                const LockWait& wait) override;
 };
 
 // Puts data in place under target: written whole to a new temporary file beside it
@@ -75,10 +84,21 @@ bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const
 using FileChange = std::function<std::optional<std::vector<uint8_t>>(
     const std::optional<std::vector<uint8_t>>& present)>;
 
+// Why the present bytes of a file are not ours to write over ("holds 35 bytes, not the
+// 20 of a best file"); empty when they are.
+using FileCheck = std::function<std::string(const std::vector<uint8_t>& present)>;
+
+struct FileUpdate {
+    bool ok = false;      // target holds what change wanted
+    std::string fault;    // why not, to follow the file's name in a message
+    std::string warning;  // done, but the player should hear of this (no lock to be had)
+};
+
 // Changes target while holding its directory's lock, so that games ending at the same
-// time take turns: reads what it holds now, asks change, and commits the answer. True
-// when target holds what change wanted; false when it could not be read or written
-// (it then holds what it held).
-bool updateFile(Disk& disk, const std::filesystem::path& target, const FileChange& change);
+// time take turns: reads what it holds now, asks check whether it may be written over
+// and change what to make of it, and commits the answer. When it is not ok, target
+// holds what it held.
+FileUpdate updateFile(Disk& disk, const std::filesystem::path& target, const FileChange& change,
+                      const FileCheck& check = {}, const LockWait& wait = {});
 
 }  // namespace zk

@@ -19,6 +19,25 @@ std::string outputFault(const std::filesystem::path& path) {
     return "is not a regular file";
 }
 
+std::optional<std::filesystem::path> rewriteTarget(const std::filesystem::path& path,
+                                                   std::string* fault) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+    std::string refused;
+    if (ec) {
+        refused = "is a link to " + std::filesystem::read_symlink(path, ec).string() +
+                  ", which is not there; the link is left as it is";
+    } else if (std::string kind = outputFault(resolved); !kind.empty()) {
+        refused =
+            "is a link to " + resolved.string() + ", which " + kind + "; the link is left as it is";
+    } else {
+        return resolved;
+    }
+    if (fault) *fault = refused;
+    return std::nullopt;
+}
+
 bool writeOutputFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                      std::string* fault) {
     std::string refused = outputFault(path);

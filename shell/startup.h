@@ -18,6 +18,12 @@ inline constexpr const char* kFarewellLine = "THANKS FOR PLAYING \"KRAVENTOLIMUS
 // kept whole, and the times of this game are gone with the program.
 inline constexpr const char* kBestNotWrittenLine =
     "\"best\": cannot be written; the best times of this game are not kept";
+// The same with the reason ("cannot be written: No space left on device", "another game
+// held it for 10 s").
+std::string bestNotKeptLine(const std::string& reason);
+// Why a file a "best" link leads to is not a best file the game may write over ("holds
+// 35 bytes, not the 20 of a best file"); empty when it is one (20 bytes, or empty).
+std::string notABestFile(size_t size);
 
 // The command line (nothing, "e" or "v"), the adapter, the pools and templates, both
 // interrupt handlers, the fast timer, the sprite banks, the font, the best times and

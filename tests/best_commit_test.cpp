@@ -218,7 +218,9 @@ TEST(BestOnDisk, AGameWhoseBestCannotBeWrittenSaysSo) {
         game.bestTimesLoaded = true;
         game.counters.bestTimes = kNewTimes;
         writeBestTimes(game);
-        EXPECT_EQ(printed, refused ? std::vector<std::string>{kBestNotWrittenLine}
+        // The player hears why.
+        EXPECT_EQ(printed, refused ? std::vector<std::string>{bestNotKeptLine(
+                                         "cannot be written: No space left on device")}
                                    : std::vector<std::string>{});
         EXPECT_EQ(disk.seen(directory / "best"), refused ? kOld : kNew);
     }

@@ -98,7 +98,7 @@ TEST(KeyRecording, HeaderStandsInForTheCommandLineWhereItSaysNothing) {
         std::string error;
         ASSERT_TRUE(recorder.open(path, {50, true, {"v"}}, &error)) << error;
         recorder.change({0, 5}, {0x39});
-        recorder.finish(1, 1234 * kMs, 0);
+        recorder.finish(1, 1234 * kMs, 0, nullptr);
     }
     HeadlessOptions plain;
     std::string error;
@@ -145,7 +145,7 @@ TEST(KeyRecording, AnEndFromOutsideReadsBackAtItsMoment) {
         recorder.change({0, 5}, {0x39});
         recorder.end({45, 12}, EndKind::Requested);
         recorder.change({45, 100}, {0x01});
-        recorder.finish(45, 9000 * kMs, 0);
+        recorder.finish(45, 9000 * kMs, 0, nullptr);
     }
     std::string error;
     auto events = loadKeyScript(path, &error);

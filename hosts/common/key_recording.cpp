@@ -69,39 +69,38 @@ std::string recordingHeaderText(const RecordingHeader& header) {
 }
 
 bool KeyRecorder::open(const std::string& path, const RecordingHeader& header, std::string* error) {
-    if (std::string fault = outputFault(path); !fault.empty()) {
+    std::string fault;
+    if (!out_.open(path, &fault)) {
         if (error) *error = path + ": " + fault;
         return false;
     }
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        if (error) *error = path + ": cannot create the recording";
-        return false;
-    }
     path_ = path;
-    out_ << recordingHeaderText(header) << std::flush;
+    out_.write(recordingHeaderText(header));
+    out_.flush();
     return true;
 }
 
 void KeyRecorder::change(ScriptMoment moment, const std::vector<uint16_t>& held) {
-    if (!out_.is_open()) return;
     // Line by line, so a run that is killed still leaves every key it played.
-    out_ << scriptLine(moment, held) << '\n' << std::flush;
+    out_.write(scriptLine(moment, held) + "\n");
+    out_.flush();
 }
 
 void KeyRecorder::end(ScriptMoment moment, EndKind kind) {
-    if (!out_.is_open()) return;
-    out_ << endLine(moment, kind) << '\n' << std::flush;
+    out_.write(endLine(moment, kind) + "\n");
+    out_.flush();
 }
 
-void KeyRecorder::finish(int flips, int64_t nowNs, int exitCode) {
-    if (!out_.is_open()) return;
+bool KeyRecorder::finish(int flips, int64_t nowNs, int exitCode, std::string* error) {
+    if (!out_.isOpen()) return true;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.3f", static_cast<double>(nowNs) / 1e6);
-    out_ << "# ended after flip " << flips << " at " << ms << " ms, exit code " << exitCode << "\n";
-    out_.close();
-    if (!out_)
-        std::fprintf(stderr, "zandork: %s: the recording could not be finished\n", path_.c_str());
+    out_.write("# ended after flip " + std::to_string(flips) + " at " + ms + " ms, exit code " +
+               std::to_string(exitCode) + "\n");
+    std::string fault;
+    if (out_.finish(&fault)) return true;
+    if (error) *error = path_ + ": " + fault;
+    return false;
 }
 
 }  // namespace zk

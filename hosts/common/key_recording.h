@@ -10,10 +10,11 @@
 // the next poll, in the window as in the replay.
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/output_file.h"
 
 namespace zk {
 
@@ -63,15 +64,17 @@ class KeyRecorder {
   public:
     // Creates the file and writes the header; false with error naming the file.
     bool open(const std::string& path, const RecordingHeader& header, std::string* error);
-    bool isOpen() const { return out_.is_open(); }
+    bool isOpen() const { return out_.isOpen(); }
     void change(ScriptMoment moment, const std::vector<uint16_t>& held);
     // The window is about to end the game from outside at this poll.
     void end(ScriptMoment moment, EndKind kind);
-    // A closing comment: how the run ended, for whoever compares a replay with it.
-    void finish(int flips, int64_t nowNs, int exitCode);
+    // A closing comment: how the run ended, for whoever compares a replay with it; then
+    // the recording is put in place. False with error naming the file and the reason
+    // when it could not be (an old recording under the name is then kept whole).
+    bool finish(int flips, int64_t nowNs, int exitCode, std::string* error);
 
   private:
-    std::ofstream out_;
+    OutputFile out_;
     std::string path_;
 };
 

@@ -1,5 +1,6 @@
 #include "hosts/common/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,12 @@ std::string defaultSettingsText() {
     }
     t += "threshold = 50        # how far a stick must go, in percent\n";
     return t;
+}
+
+std::string notSettingsText(const std::vector<uint8_t>& bytes) {
+    if (std::find(bytes.begin(), bytes.end(), uint8_t{0}) != bytes.end())
+        return "holds NUL bytes, so it is no settings text; it is left as it is";
+    return {};
 }
 
 }  // namespace zk

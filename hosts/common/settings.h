@@ -58,6 +58,9 @@ void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std:
 // or added under [game] (a section added at the end when there is none); every other
 // line, comment and blank kept as it was.
 std::string withSoundSetting(std::string_view text, int sound);
+// Why bytes found where the settings file should be are no settings text the game would
+// write over (a picture linked there by mistake holds NUL bytes); empty when they are.
+std::string notSettingsText(const std::vector<uint8_t>& bytes);
 
 // $XDG_CONFIG_HOME/zandork/settings.ini, or ~/.config/zandork/settings.ini; empty when
 // neither variable is set.

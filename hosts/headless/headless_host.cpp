@@ -43,9 +43,9 @@ bool HeadlessHost::open(std::string* error) {
         }
     }
     if (options_.tracePath.empty()) return true;
-    trace_.open(options_.tracePath, std::ios::binary | std::ios::trunc);
-    if (!trace_) {
-        if (error) *error = options_.tracePath + ": cannot create the trace file";
+    std::string fault;
+    if (!trace_.open(options_.tracePath, &fault)) {
+        if (error) *error = options_.tracePath + ": " + fault;
         return false;
     }
     return true;
@@ -58,13 +58,17 @@ void HeadlessHost::drainSpeaker(Machine& machine) {
         if (renderer_) renderer_->addEvent(e);
         // The trace lists what is heard change: a control word or a count reloaded
         // with the same pitch is none.
-        if (trace_.is_open() &&
+        if (trace_.isOpen() &&
             (e.on != lastTraced_.on || (e.on && e.divisor != lastTraced_.divisor))) {
             speakerSinceFlip_.push_back(e);
             lastTraced_ = e;
         }
     }
     log.clear();
+}
+
+int64_t HeadlessHost::flipTime(int flip) const {
+    return flipTimes_[static_cast<size_t>(flip - firstKeptFlip_)];
 }
 
 bool HeadlessHost::keyChangePending() const {
@@ -75,7 +79,7 @@ bool HeadlessHost::keyChangePending() const {
 void HeadlessHost::deliverDueKeys(Machine& machine) {
     while (keyChangePending()) {
         const ScriptEvent& e = script_[nextEvent_];
-        const int64_t due = flipTimes_[static_cast<size_t>(e.flip)] + e.afterMs * 1'000'000;
+        const int64_t due = flipTime(e.flip) + e.afterMs * 1'000'000;
         if (machine.now() < due) break;
         if (e.action == ScriptAction::ForcedEnd) throw ProgramExit{kForcedEndExitCode};
         if (e.action == ScriptAction::End) {
@@ -113,7 +117,7 @@ void HeadlessHost::endReplay(const Game& game, bool won, const std::string& why)
     line += ",\"ships\":" + std::to_string(c.ships);
     line += ",\"targetsLeft\":" + std::to_string(c.targetsLeft) + "}\n";
     replayOutcome_ = line.substr(0, line.size() - 1);
-    if (trace_.is_open()) trace_ << line;
+    if (trace_.isOpen()) trace_.write(line);
     std::cout << line;
     throw HeadlessStop{won ? 0 : 4, why};
 }
@@ -182,15 +186,23 @@ void HeadlessHost::poll(Machine& machine) {
 
 void HeadlessHost::holdUntilEndSignal() {
     // Whoever waits for this screen reads it in the trace.
-    if (trace_.is_open()) trace_.flush();
+    if (trace_.isOpen()) trace_.flush();
     while (!endSignalPending()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
     ++flipCount_;
     flipTimes_.push_back(machine.now());
+    // Only the flips a key change still to come can name are kept: the next change's
+    // and those after it. A long run holds a few times, not one per flip.
+    const int oldestNeeded =
+        std::min(flipCount_, nextEvent_ < script_.size() ? script_[nextEvent_].flip : flipCount_);
+    while (firstKeptFlip_ < oldestNeeded) {
+        flipTimes_.pop_front();
+        ++firstKeptFlip_;
+    }
     drainSpeaker(machine);
-    if (trace_.is_open()) writeTraceLine(machine);
+    if (trace_.isOpen()) writeTraceLine(machine);
     holdScreenShown_ =
         !options_.holdScreen.empty() && game_ && game_->screen == options_.holdScreen;
     // The flip closes a frame of play: once the recording's last byte has been played
@@ -215,7 +227,8 @@ void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
 }
 
 void HeadlessHost::writeTraceLine(Machine& machine) {
-    trace_ << traceLine(flipCount_, machine.now(), game_, options_.traceDetail, speakerSinceFlip_);
+    trace_.write(
+        traceLine(flipCount_, machine.now(), game_, options_.traceDetail, speakerSinceFlip_));
     speakerSinceFlip_.clear();
     if (options_.traceEachFlip) trace_.flush();
 }
@@ -238,8 +251,10 @@ void HeadlessHost::takeScreenshots(Machine& machine) {
         image.pixels.resize(320 * 200);
         machine.vga.renderDisplayed(image.pixels.data());
         std::string error;
-        if (!options_.writeShot(it->path, image, &error)) throw HeadlessStop{1, error};
+        const bool written = options_.writeShot(it->path, image, &error);
+        // Taken either way: a shot that failed has had its message.
         it = options_.timedShots.erase(it);
+        if (!written) throw HeadlessStop{1, error};
     }
     auto& shots = options_.shots;  // sorted by flip; taken ones are removed
     auto end = std::find_if(shots.begin(), shots.end(),
@@ -250,11 +265,13 @@ void HeadlessHost::takeScreenshots(Machine& machine) {
     image.height = 200;
     image.pixels.resize(320 * 200);
     machine.vga.renderDisplayed(image.pixels.data());
-    for (auto it = shots.begin(); it != end; ++it) {
-        std::string error;
-        if (!options_.writeShot(it->path, image, &error)) throw HeadlessStop{1, error};
-    }
+    std::string error;
+    for (auto it = shots.begin(); it != end && error.empty(); ++it)
+        options_.writeShot(it->path, image, &error);
+    // Taken either way: a shot that failed has had its message, and the rest of this
+    // flip's are not reported again as never shown.
     shots.erase(shots.begin(), end);
+    if (!error.empty()) throw HeadlessStop{1, error};
 }
 
 bool HeadlessHost::finish(Machine& machine, std::string* error) {
@@ -265,10 +282,7 @@ bool HeadlessHost::finish(Machine& machine, std::string* error) {
         if (error && ok) *error = fault;
         ok = false;
     };
-    if (trace_.is_open()) {
-        trace_.close();
-        if (!trace_) fail(options_.tracePath + ": cannot write the trace file");
-    }
+    if (std::string fault; !trace_.finish(&fault)) fail(options_.tracePath + ": " + fault);
     if (renderer_) {
         renderer_->renderUntil(machine.now(), samples_);
         std::string wavError;

@@ -4,7 +4,7 @@
 // Tests, benchmarks and bug reports run the game this way.
 
 #include <cstdint>
-#include <fstream>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@
 #include "hosts/common/pacing.h"
 #include "hosts/headless/headless_options.h"
 #include "platform/host.h"
+#include "platform/output_file.h"
 #include "platform/pit.h"
 #include "shell/game.h"
 
@@ -66,6 +67,7 @@ class HeadlessHost final : public Host, public GameObserver {
     void drainSpeaker(Machine& machine);
     void deliverDueKeys(Machine& machine);
     bool keyChangePending() const;
+    int64_t flipTime(int flip) const;
     void writeTraceLine(Machine& machine);
     void takeScreenshots(Machine& machine);
     bool writeDemo(std::string* error);
@@ -76,14 +78,16 @@ class HeadlessHost final : public Host, public GameObserver {
     std::vector<ScriptEvent> script_;
     size_t nextEvent_ = 0;
     std::vector<KeyCode> held_;
-    std::vector<int64_t> flipTimes_{0};  // flip n happened at flipTimes_[n]
+    // Flip n happened at flipTimes_[n - firstKeptFlip_]; the last flip's is always kept.
+    std::deque<int64_t> flipTimes_{0};
+    int firstKeptFlip_ = 0;
     int flipCount_ = 0;
     int64_t lastKeyChangeNs_ = 0;
     bool stopAfterShots_ = false;
     bool holdScreenShown_ = false;  // the last flip showed a page of --hold's screen
     Game* game_ = nullptr;
 
-    std::ofstream trace_;
+    OutputFile trace_;
     std::vector<SpeakerEvent> speakerSinceFlip_;
     SpeakerEvent lastTraced_{};
     PaceReport paceReport_;

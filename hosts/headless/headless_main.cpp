@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     config.directory = options.dataDirectory;
     zk::paceMachine(config, options.fps);
     zk::Machine machine(config);
+    // A signal while the game waits for another's lock on "best" gives the wait up.
+    machine.dos.stopWaiting = zk::endSignalPending;
     const std::vector<std::string> gameArgs = options.gameArgs;
     const auto startSound = static_cast<uint8_t>(options.startSound);
     zk::HeadlessHost host(std::move(options), std::move(script));

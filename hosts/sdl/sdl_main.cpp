@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "hosts/common/data_home.h"
+#include "hosts/common/end_signals.h"
 #include "hosts/common/key_recording.h"
 #include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
@@ -40,6 +41,7 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/costs.h"
+#include "platform/file_commit.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 #include "platform/machine.h"
@@ -62,29 +64,40 @@ void tellFatal(const std::string& message) {
 }
 
 // The sound setting chosen in the pause panel, kept in the settings file for the next
-// start: only that line changes. A file that is there but cannot be read is left alone
-// (its own warning was given at start); one the player linked elsewhere is changed where
-// it lives.
+// start: only that line changes, under the lock games take on their files, keeping the
+// file's mode. A file that is there but cannot be read, or that holds what is no
+// settings text, is left alone; one the player linked elsewhere is changed where it
+// lives, and a link that leads nowhere stays as it is.
 void keepSoundSetting(int sound) {
     const std::string path = zk::settingsPath(env);
     if (path.empty()) return;
-    std::filesystem::path target = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto resolved = std::filesystem::canonical(target, ec);
-        if (ec) return;
-        target = resolved;
-    }
-    const zk::FileRead read = zk::readFile(target, 1 << 20);
-    if (!read.ok() && read.status != zk::FileRead::Status::Missing) return;
-    const std::string text =
-        zk::withSoundSetting(std::string(read.bytes.begin(), read.bytes.end()), sound);
-    std::filesystem::create_directories(target.parent_path(), ec);
     std::string fault;
-    if (!zk::writeOutputFile(
-            target, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &fault))
-        std::fprintf(stderr, "zandork: %s: %s; the sound setting is not kept\n", path.c_str(),
-                     fault.c_str());
+    const std::optional<std::filesystem::path> target = zk::rewriteTarget(path, &fault);
+    if (target) {
+        std::error_code ec;
+        std::filesystem::create_directories(target->parent_path(), ec);
+        zk::PosixDisk disk;
+        zk::LockWait wait;
+        wait.stopWaiting = zk::endSignalPending;
+        const zk::FileUpdate kept = zk::updateFile(
+            disk, *target,
+            [sound](const std::optional<std::vector<uint8_t>>& present)
+                -> std::optional<std::vector<uint8_t>> {
+                const std::string was =
+                    present ? std::string(present->begin(), present->end()) : std::string();
+                const std::string text = zk::withSoundSetting(was, sound);
+                if (present && text == was) return std::nullopt;
+                return std::vector<uint8_t>(text.begin(), text.end());
+            },
+            [](const std::vector<uint8_t>& present) { return zk::notSettingsText(present); });
+        if (kept.ok && !kept.warning.empty())
+            std::fprintf(stderr, "zandork: %s: %s\n", zk::text::printable(path).c_str(),
+                         kept.warning.c_str());
+        if (kept.ok) return;
+        fault = kept.fault;
+    }
+    std::fprintf(stderr, "zandork: %s: %s; the sound setting is not kept\n",
+                 zk::text::printable(path).c_str(), fault.c_str());
 }
 
 std::filesystem::path programPath(const char* argv0) {
@@ -150,6 +163,8 @@ int main(int argc, char** argv) {
 
     try {
         zk::Machine machine(config);
+        // A signal while the game waits for another's lock on "best" gives the wait up.
+        machine.dos.stopWaiting = zk::endSignalPending;
         zk::sdl::SdlHost host(options);
         if (sayHow)
             std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
@@ -190,7 +205,8 @@ int main(int argc, char** argv) {
             !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO))
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork",
                                      machine.dos.printed().back().c_str(), nullptr);
-        recorder.finish(host.flips(), machine.now(), code);
+        if (std::string error; !recorder.finish(host.flips(), machine.now(), code, &error))
+            std::fprintf(stderr, "zandork: %s\n", zk::text::printable(error).c_str());
         if (host.chosenSound() && host.chosenSound() != settings.sound)
             keepSoundSetting(*host.chosenSound());
         if (settings.paceReport)
