@@ -55,6 +55,11 @@ cp "$fixtures/font/font.txt" "$seeds/font_source_fuzz/"
 "$tool" picture-compile "$fixtures/pictures/scene16.png" "$seeds/ilbm_fuzz/scene16.lbm"
 "$tool" intro-compile "$fixtures/pictures/title256.png" "$seeds/intro_fuzz/intro.pak" \
     "$seeds/intro_fuzz/intro.dac"
+# Mission sources: the game's own and the fixtures'.
+for m in "$root"/assets/missions/*.txt "$fixtures"/missions/*.txt; do
+    case "$m" in *.sprites.txt) continue ;; esac
+    cp "$m" "$seeds/mission_source_fuzz/"
+done
 for m in "$fixtures"/missions/*.txt; do
     case "$m" in *.sprites.txt) continue ;; esac
     name=$(basename "$m" .txt)
