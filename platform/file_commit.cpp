@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -112,6 +114,32 @@ std::filesystem::path temporaryName(const std::filesystem::path& target, int att
 }
 
 }  // namespace
+
+pid_t temporaryNameOwner(const std::string& filename) {
+    // NAME.tmp.PID.NUMBER, as temporaryName makes them.
+    const size_t mark = filename.rfind(".tmp.");
+    if (mark == std::string::npos || mark == 0) return 0;
+    const std::string rest = filename.substr(mark + 5);
+    const size_t dot = rest.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size()) return 0;
+    const auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view pid = std::string_view(rest).substr(0, dot);
+    if (!digits(pid) || !digits(std::string_view(rest).substr(dot + 1)) || pid.size() > 9) return 0;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& directory) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+        const pid_t owner = temporaryNameOwner(entry.path().filename().string());
+        if (owner <= 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+        // A live process of that number may be a game about to rename it into place.
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        std::filesystem::remove(entry.path(), ec);
+    }
+}
 
 bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const uint8_t> data) {
     // The old file stays whole until the new one is complete on the disk: the rename is

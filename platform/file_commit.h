@@ -79,6 +79,15 @@ class PosixDisk final : public Disk {
 // data; false when it still holds what it held before (the temporary file is then gone).
 bool commitFile(Disk& disk, const std::filesystem::path& target, std::span<const uint8_t> data);
 
+// The process that made a temporary name of a commit ("best.tmp.4242.123456" was made
+// by 4242), or 0 when the name is none of ours.
+pid_t temporaryNameOwner(const std::string& filename);
+
+// Removes what commits killed part-way left in directory: regular files with our
+// temporary names whose process is gone. Nothing else is touched: not another
+// program's files, not a name a live game may still rename into place.
+void removeLeftoverTemporaries(const std::filesystem::path& directory);
+
 // What an update makes of a file's present bytes (nothing: no such file): the bytes to
 // put in place, or nothing to leave it as it is.
 using FileChange = std::function<std::optional<std::vector<uint8_t>>(

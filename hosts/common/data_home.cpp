@@ -1,8 +1,13 @@
 #include "hosts/common/data_home.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "platform/dos.h"
+#include "platform/file_commit.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 
@@ -25,35 +30,93 @@ fs::path userDataDirectory(const EnvLookup& env) {
     return {};
 }
 
-void seedDataDirectory(const fs::path& from, const fs::path& to,
-                       std::vector<std::string>& warnings) {
+namespace {
+
+std::string lowered(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// Copies what from holds into to, file by file, each whole or not at all; false when a
+// file could not be copied (said in warnings).
+bool copyFiles(const fs::path& from, const fs::path& to, std::vector<std::string>& warnings) {
     std::error_code ec;
-    fs::create_directories(to, ec);
-    if (ec) {
-        warnings.push_back(to.string() + ": cannot be made (" + ec.message() + ")");
-        return;
-    }
+    bool whole = true;
     for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
         if (!entry.is_regular_file(ec)) continue;
         const fs::path name = entry.path().filename();
         const fs::path target = to / name;
-        std::string lowered = name.string();
-        for (char& c : lowered)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (lowered == "best" && fs::exists(target, ec)) continue;
-        // Whole, through a temporary name of its own that no link can take: an
-        // interrupted copy never leaves half a file.
+        if (lowered(name.string()) == "best" && fs::exists(fs::symlink_status(target, ec)))
+            continue;
         const FileRead read = readFile(entry.path(), Dos::kLargestFile);
         std::string fault = read.fault;
         // A copy that is already the same is left alone: writing every file again, each
         // made sure of on the disk, would cost every start tens of milliseconds.
         if (read.ok() && readFile(target, Dos::kLargestFile).bytes == read.bytes) continue;
         if (read.ok()) writeOutputFile(target, read.bytes, &fault);
-        if (!fault.empty())
+        if (!fault.empty()) {
             warnings.push_back(target.string() + ": cannot be copied from " +
                                entry.path().string() + " (" + fault + ")");
+            whole = false;
+        }
     }
-    if (ec) warnings.push_back(from.string() + ": cannot be read (" + ec.message() + ")");
+    if (ec) {
+        warnings.push_back(from.string() + ": cannot be read (" + ec.message() + ")");
+        whole = false;
+    }
+    return whole;
+}
+
+// Removes a directory a first copy killed part-way left: its regular files, then it.
+void removeCopyLeftBehind(const fs::path& directory) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory, ec))
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) fs::remove(entry.path(), ec);
+    fs::remove(directory, ec);  // only when nothing else is left in it
+}
+
+}  // namespace
+
+bool seedDataDirectory(const fs::path& from, const fs::path& to,
+                       std::vector<std::string>& warnings) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) {
+        removeLeftoverTemporaries(to);
+        return copyFiles(from, to, warnings);
+    }
+    // A first copy is made under a name of its own and given the real one only once
+    // it is whole: a start that is killed, or a disk that fills, never leaves a home
+    // that looks ready and is not.
+    const fs::path parent = to.parent_path();
+    fs::create_directories(parent, ec);
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        const pid_t owner = temporaryNameOwner(name);
+        if (owner > 0 && name.rfind(to.filename().string() + ".tmp.", 0) == 0 &&
+            entry.is_directory(ec) && !entry.is_symlink(ec) && ::kill(owner, 0) != 0 &&
+            errno == ESRCH)
+            removeCopyLeftBehind(entry.path());
+    }
+    fs::path staging = to;
+    staging += ".tmp." + std::to_string(::getpid()) + ".1";
+    if (!fs::create_directory(staging, ec)) {
+        warnings.push_back(to.string() + ": cannot be made (" +
+                           (ec ? ec.message() : std::string("its temporary name is taken")) + ")");
+        return false;
+    }
+    if (copyFiles(from, staging, warnings)) {
+        fs::rename(staging, to, ec);
+        if (!ec) return true;
+        // Another game starting at the same moment made it first: that one is used.
+        if (fs::is_directory(to)) {
+            removeCopyLeftBehind(staging);
+            return copyFiles(from, to, warnings);
+        }
+        warnings.push_back(to.string() + ": cannot be made (" + ec.message() + ")");
+    }
+    removeCopyLeftBehind(staging);
+    return false;
 }
 
 fs::path findDataDirectory(const std::string& configured, const EnvLookup& env,
@@ -71,12 +134,21 @@ fs::path findDataDirectory(const std::string& configured, const EnvLookup& env,
                 "in the installed data, if at all; set HOME to keep them");
             return shipped;
         }
-        seedDataDirectory(shipped, mine, warnings);
         std::error_code ec;
-        if (!fs::is_directory(mine, ec)) {
+        if (fs::exists(mine, ec) && !fs::is_directory(mine, ec)) {
             warnings.push_back(mine.string() +
                                " is not a directory; set XDG_DATA_HOME (or HOME) to one. "
                                "Playing from the installed data");
+            return shipped;
+        }
+        if (!seedDataDirectory(shipped, mine, warnings)) {
+            // Half a copy could mix two versions of the game's files: the installed
+            // data is whole, so the game is played from there.
+            warnings.push_back("playing from the installed data in " + shipped.string() +
+                               ", where the best times may not be kept; make room in " +
+                               mine.parent_path().string() +
+                               ", or set XDG_DATA_HOME (or HOME) to a directory that can "
+                               "hold a copy");
             return shipped;
         }
         return mine;

@@ -18,10 +18,12 @@ bool holdsGameData(const std::filesystem::path& directory);
 // $XDG_DATA_HOME/zandork or ~/.local/share/zandork; empty when neither is set.
 std::filesystem::path userDataDirectory(const EnvLookup& env);
 
-// Copies every file of `from` into `to` (made when missing), except a "best" that `to`
-// already has: the player's best times are never replaced. A copy that is already the
-// same is not written again. Problems go to `warnings`.
-void seedDataDirectory(const std::filesystem::path& from, const std::filesystem::path& to,
+// Copies every file of `from` into `to`, except a "best" that `to` already has: the
+// player's best times are never replaced. A copy that is already the same is not
+// written again. A `to` that is not there yet is made whole under a temporary name and
+// then given its own. Leftovers of copies and writes that were killed part-way are
+// removed first. False when a file could not be copied; problems go to `warnings`.
+bool seedDataDirectory(const std::filesystem::path& from, const std::filesystem::path& to,
                        std::vector<std::string>& warnings);
 
 // The directory to run the game in. `program` is the running executable's path; the
