@@ -1,10 +1,11 @@
 // What the player must always be able to see, on every world: the white of the shots
-// and of the ship counter against the ground, and a wreck that hides the whole building
-// it replaces. Checked on the sources of the shipped banks and missions, so a new
-// palette or a redrawn tile cannot take it away unnoticed.
+// and of the ship counter against the ground, enemy shots that no one takes for stars,
+// and a wreck that hides the building it replaces and reads over black. Checked on the sources of
+// the shipped banks and missions, so a new palette or a redrawn tile cannot take it away unnoticed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,17 +65,127 @@ TEST(WorldReadability, ShotsStandOutAgainstTheGroundOfEveryWorld) {
     }
 }
 
-// The wreck is drawn over the target's own block, with its mask: a see-through pixel
-// would let the building show through its ruins.
-TEST(WorldReadability, AWreckCoversItsWholeCell) {
+// Blocks that some mission makes a target of (a cell with hit points or a link): the
+// wreck is drawn over each of them when it falls.
+std::vector<uint8_t> targetBlocks() {
+    std::vector<uint8_t> blocks;
+    for (int n = 1; n <= 10; ++n) {
+        MissionImage mission;
+        const SourceFault fault = compileMissionSource(
+            sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
+        EXPECT_FALSE(fault) << fault.message;
+        for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
+            const uint8_t block = mission.cellBlock[c];
+            const bool target =
+                static_cast<int8_t>(mission.cellHitPoints[c]) > 0 || mission.cellLink[c] != 0;
+            if (target && block != 255 &&
+                std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+                blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+bool groundShadeOrBlack(int8_t pixel) {
+    switch (pixel) {
+        case kTransparent:
+        case 0:
+        case 1:
+        case 10:
+        case 11:  // black and the dark detail
+        case 2:
+        case 4:
+        case 12:  // ground
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The wreck is drawn over the target's own block, with its mask: where it is see-through
+// the ground round the target (or the black round a gun over a chasm) shows, but never a
+// lit roof or a glowing core of the building it replaces. Its own rim holds no ground,
+// which would float as a square of sand or snow wherever a gun over black falls.
+TEST(WorldReadability, AWreckShowsNothingOfTheBuildingAndNoGroundOverBlack) {
     const std::vector<SourceSprite> bank = blocks();
     ASSERT_GE(bank.size(), 2u);
     const SourceSprite& wreck = bank[bank.size() - 2];
-    EXPECT_EQ(wreck.width, 32);
-    EXPECT_EQ(wreck.height, 32);
-    size_t holes = 0;
-    for (int8_t pixel : wreck.pixels) holes += pixel == kTransparent ? 1 : 0;
-    EXPECT_EQ(holes, 0u) << "the wreck (" << wreck.name << ") lets the building show through";
+    ASSERT_EQ(wreck.width, 32);
+    ASSERT_EQ(wreck.height, 32);
+    const std::vector<uint8_t> targets = targetBlocks();
+    ASSERT_FALSE(targets.empty());
+    for (uint8_t block : targets) {
+        ASSERT_LT(block, bank.size());
+        const SourceSprite& target = bank[block];
+        size_t shows = 0;
+        for (size_t i = 0; i < wreck.pixels.size() && i < target.pixels.size(); ++i)
+            if (wreck.pixels[i] == kTransparent && !groundShadeOrBlack(target.pixels[i])) ++shows;
+        EXPECT_EQ(shows, 0u) << "the wreck lets " << shows << " pixels of block "
+                             << static_cast<int>(block) << " (" << target.name << ") show through";
+    }
+    size_t ground = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int8_t pixel = wreck.pixels[static_cast<size_t>(32 * y + x)];
+            const bool rim = std::min({x, y, 31 - x, 31 - y}) < 2;
+            if (rim && (pixel == 2 || pixel == 4 || pixel == 12)) ++ground;
+        }
+    EXPECT_EQ(ground, 0u) << "the wreck's rim has " << ground << " pixels of ground";
+}
+
+std::vector<SourceSprite> ships() {
+    std::vector<SourceSprite> sprites;
+    const SourceFault fault = parseSpriteSource(sourceText("assets/ships.sprites.txt"), sprites);
+    EXPECT_FALSE(fault) << fault.message;
+    return sprites;
+}
+
+size_t maskSize(const SourceSprite& sprite) {
+    size_t n = 0;
+    for (int8_t pixel : sprite.pixels) n += pixel == kTransparent ? 0 : 1;
+    return n;
+}
+
+bool holdsSolidSquare(const SourceSprite& sprite, int side) {
+    for (int y = 0; y + side <= sprite.height; ++y)
+        for (int x = 0; x + side <= sprite.width; ++x) {
+            bool solid = true;
+            for (int j = 0; j < side && solid; ++j)
+                for (int i = 0; i < side && solid; ++i)
+                    solid = sprite.pixels[static_cast<size_t>((y + j) * sprite.width + x + i)] !=
+                            kTransparent;
+            if (solid) return true;
+        }
+    return false;
+}
+
+// Enemy shots and stars are both drawn white; over black space or a night sea the shot's
+// shadow is lost too. So only their masks tell them apart: the star is the smallest dot
+// of the bank, and every enemy shot a solid body of at least 3 x 3.
+TEST(WorldReadability, EnemyShotsAreNeverMistakenForStars) {
+    const std::vector<SourceSprite> bank = ships();
+    ASSERT_GE(bank.size(), 23u);
+    const SourceSprite& star = bank.back();
+    const size_t starSize = maskSize(star);
+    EXPECT_GE(starSize, 1u);
+    EXPECT_FALSE(holdsSolidSquare(star, 2)) << "the star is a dot, not a block";
+    for (size_t i = 0; i + 1 < bank.size(); ++i) {
+        if (maskSize(bank[i]) == 0) continue;
+        EXPECT_GT(maskSize(bank[i]), starSize)
+            << "sprite " << i << " (" << bank[i].name << ") is as small as a star";
+    }
+    struct Shot {
+        int first, last;
+        const char* what;
+    };
+    for (const Shot& shot : {Shot{16, 16, "aimed missile"}, Shot{17, 20, "four-frame shot"},
+                             Shot{21, 21, "ball"}, Shot{22, 22, "dash"}}) {
+        for (int i = shot.first; i <= shot.last; ++i) {
+            SCOPED_TRACE(std::string(shot.what) + ", sprite " + std::to_string(i));
+            EXPECT_TRUE(holdsSolidSquare(bank[static_cast<size_t>(i)], 3));
+            EXPECT_GE(maskSize(bank[static_cast<size_t>(i)]), 4 * starSize + 5);
+        }
+    }
 }
 
 }  // namespace

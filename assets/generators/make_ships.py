@@ -180,15 +180,27 @@ add(11, "shot-falling", sil([
     "....###.........", ".....###........", "......###.......", ".......##.......",
     "................", "................"]))
 
-add(16, "missile", sil([".##.....", "####....", "####....", ".##....."]))
-for k, rows in enumerate([
-        [".#......", "###.....", ".##.....", "....#..."],
-        ["#..#....", ".##.....", ".##.....", "#..#...."],
-        [".#......", "####....", ".##.....", "..#....."],
-        [".##.....", "####....", "####....", ".##....."]]):
-    add(17 + k, "enemy-shot-%d" % (k + 1), sil(rows))
-add(21, "enemy-shot-ball", sil([".##.....", "####....", "####....", ".##....."]))
-add(22, "enemy-shot-dash", sil(["####....", "####...."]))
+# Enemy shots are drawn white over a black shadow three pixels down and right, the stars
+# white too. Over black the shadow is lost and only the shape is left, so every enemy shot
+# is a solid body of at least 3 x 3 (a star is one pixel), and its outline differs from the
+# others: a diamond for the missile, a ball, a pinwheel turning, a capsule for the dash.
+# Enemy shots are drawn white over a black shadow three pixels down and right, the stars
+# white too. Over black the shadow is lost and only the shape is left, so every enemy shot
+# is a solid body of at least 3 x 3 (a star is one pixel), and its outline differs from the
+# others: an arrowhead for the missile, a ball, a burr whose spikes turn, a capsule for the
+# dash. They keep the heights they always had but the dash's, which costs the screen no
+# more time to draw than before.
+add(16, "missile", sil([".###....", "#####...", ".###....", "..#....."]))
+CORE = [(x, y) for y in (0, 1, 2) for x in (1, 2, 3)]
+SPIKES = [[(0, 0), (4, 2), (1, 3)], [(0, 1), (4, 1), (2, 3)], [(0, 2), (4, 0), (3, 3)],
+          [(0, 1), (4, 1), (1, 3), (3, 3)]]
+for k, spikes in enumerate(SPIKES):
+    rows = [["."] * 8 for _ in range(4)]
+    for x, y in CORE + spikes:
+        rows[y][x] = "#"
+    add(17 + k, "enemy-shot-%d" % (k + 1), sil(["".join(r) for r in rows]))
+add(21, "enemy-shot-ball", sil([".###....", "#####...", "#####...", ".###...."]))
+add(22, "enemy-shot-dash", sil([".####...", "######..", ".####..."]))
 
 # ---------------------------------------------------------------- flying enemies
 # Enemies face down the screen: they come at the player from above.

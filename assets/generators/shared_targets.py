@@ -12,7 +12,8 @@ three shades per material, their shadow in colour 1 down and to the right, their
 
 import math
 
-from artlib import T, blank, put, fill_rect, line, outline, size, hash2, pnoise, split
+from artlib import (T, blank, put, fill_rect, line, outline, size, hash2, pnoise, split,
+                    inside)
 from make_ships import shade
 
 GROUND, SPECK_DARK, SPECK_LIGHT = 4, 2, 12
@@ -457,53 +458,68 @@ def platform_gun():
 # ---------------------------------------------------------------- the wreck and the pad
 
 
+# What a wreck may leave showing of the block it is drawn over: ground, shade and black.
+RUIN_SHOWS = {T, 0, 1, 10, 11, SPECK_DARK, GROUND, SPECK_LIGHT}
+
+# The pieces of the broken slab, off the middle of the cell and of different sizes, so that
+# the cells of a wrecked building do not read as one crater repeated. Two of them run out
+# of the cell on opposite edges at the same rows (and columns), so side by side they join
+# into one floor broken across the seams rather than a grid of pits.
+SLABS = [
+    [(0, 6), (7, 2), (18, 4), (17, 12), (9, 17), (0, 14)],
+    [(22, 3), (31, 6), (31, 14), (27, 18), (19, 15), (20, 9)],
+    [(5, 21), (11, 19), (23, 22), (21, 31), (11, 31), (7, 28)],
+]
+
+
 def wreck():
-    """Rubble, scorch and a crater on the targets' ground, covering the whole cell so that
-    nothing of the building under it shows. The scorch thins out to ground at the edges,
-    where only its ash runs across, the same on opposite edges: wrecks side by side join as
-    one burnt site, and a wreck beside a target's ground joins it too."""
-    img = ground(32, 32, 621, 0)
+    """A broken slab in a scorched pit. Where the cell's corners were ground under every
+    target, the wreck leaves them see-through: a wrecked target keeps the ground round it,
+    and a wrecked gun over black keeps the black (and its stars). Between the slabs the pit
+    is black, the girders that held the slab stick out of it, and what runs out of an edge
+    comes back in on the opposite one."""
+    img = blank(32, 32)
+    # the pit: black, ragged, reaching every edge but the corners
     for y in range(32):
         for x in range(32):
-            r = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
-            burn = max(0.0, 1.35 - r / 11.0) + 0.6 * (pnoise(x, y, 8, 623) - 0.5)
-            # soot blown out to the edges, periodic so it runs on into the next wreck
-            ash = 0.6 * pnoise(x, y, 8, 629) + 0.4 * pnoise(x, y, 4, 627)
-            if burn > 0.62:
-                img[y][x] = 1
-            elif burn > 0.36 or ash > 0.6 + 0.02 * max(0, 4 - min(x, 31 - x, y, 31 - y)):
-                img[y][x] = SPECK_DARK
-    # the crater, torn out of round: its near wall in shade, a lit far wall and lip
-    for y in range(32):
-        for x in range(32):
-            dx, dy = x + 0.5 - 14.5, y + 0.5 - 15
-            a = math.atan2(dy, dx)
-            rr = 5.2 + 0.9 * math.sin(3 * a + 1.0) + 0.6 * math.sin(5 * a)
-            d = math.hypot(dx, dy) / rr
-            s = (dx + dy) / max(0.1, math.hypot(dx, dy))
-            if d < 0.72:
-                img[y][x] = 0
-            elif d < 1.0:
-                img[y][x] = 0 if s < 0.3 else SPECK_DARK
-            elif d < 1.3 and s < -0.5 and hash2(x, y, 625) > 0.25:
-                img[y][x] = SPECK_LIGHT
-    # rubble: lumps of concrete and plates of metal, lit from the top left
-    chunks = [(5, 6, 3, 2, 6), (23, 5, 2, 2, 12), (25, 19, 3, 3, 6), (7, 21, 2, 2, 12),
-              (17, 24, 3, 2, 6), (10, 9, 2, 1, 8), (21, 12, 2, 2, 12), (12, 25, 1, 1, 8),
-              (3, 14, 2, 1, 12), (27, 9, 1, 1, 8), (14, 4, 2, 1, 6)]
-    for x, y, w, h, c in chunks:
-        fill_rect(img, x + 1, y + 1, x + w, y + h, 0)
-        fill_rect(img, x, y, x + w - 1, y + h - 1, c)
-        fill_rect(img, x, y, x + w - 1, y, 7 if c == 8 else (8 if c == 6 else c))
-        if w > 1 and h > 1:
-            put(img, x + w - 1, y + h - 1, 11 if c != 12 else SPECK_DARK)
-    # bent girders and the last embers
-    line(img, 19, 21, 24, 16, 0)
-    line(img, 19, 20, 23, 16, 6)
-    line(img, 6, 11, 9, 13, 0)
-    line(img, 6, 10, 9, 12, 11)
-    for x, y, c in ((14, 13, 15), (17, 17, 13), (9, 17, 13), (22, 9, 15), (15, 14, 14),
-                    (11, 19, 15)):
+            corner = min(x + y, 31 - x + y, x + 31 - y, 62 - x - y)
+            rag = pnoise(x, y, 4, 641)
+            if corner < 4 + 3 * rag:
+                continue
+            img[y][x] = 1 if 0.45 < rag < 0.6 else 0
+    # the slabs, flat, each tipped a little: lit from the top left, scorched in places
+    for k, poly in enumerate(SLABS):
+        m = blank(32, 32)
+        for y in range(32):
+            for x in range(32):
+                if inside(x + 0.5, y + 0.5, poly):
+                    m[y][x] = "m"
+        s = shade(m)
+        for y in range(32):
+            for x in range(32):
+                if s[y][x] is T:
+                    continue
+                c = s[y][x]
+                if c == 6 and pnoise(x, y, 8, 651 + k) > 0.68:
+                    c = 11 if pnoise(x, y, 4, 657) > 0.3 else 1
+                img[y][x] = c
+    # cracks and the seams of the slab's plates
+    for a, b in (((10, 3), (12, 14)), ((25, 5), (23, 16)), ((14, 20), (16, 30))):
+        line(img, a[0], a[1], b[0], b[1], 0)
+    # girders: stubs out of the pit over the slabs' edges, bent where they broke; each
+    # one that leaves an edge meets its twin on the facing edge of the next wreck
+    for pts in (((0, 17), (4, 17), (7, 15)), ((31, 17), (28, 18), (25, 20)), ((19, 0), (19, 5)),
+                ((19, 31), (19, 29)), ((25, 27), (29, 24)), ((3, 26), (6, 23))):
+        for (ax, ay), (bx, by) in zip(pts, pts[1:]):
+            line(img, ax + 1, ay + 1, bx + 1, by + 1, 0)
+            line(img, ax, ay, bx, by, 8)
+        put(img, pts[-1][0], pts[-1][1], 6)
+    # rubble in the pit and the last embers
+    for x, y, c in ((3, 24, 12), (4, 24, 2), (28, 21, 12), (28, 22, 2), (19, 17, 12),
+                    (5, 19, 4), (26, 29, 12), (15, 3, 4)):
+        put(img, x, y, c)
+    for x, y, c in ((5, 9, 15), (6, 9, 13), (27, 10, 14), (28, 10, 15), (18, 25, 13),
+                    (19, 25, 15), (20, 18, 13)):
         put(img, x, y, c)
     return img
 
@@ -539,6 +555,31 @@ def landing_pad():
     return set_down(img, slab, 1, 1)
 
 
+def ready_to_fall(img, ruin):
+    """A building drawn whole has its roof where the wreck's see-through corners will lie
+    at the seams of its cells: there it gets a round vent, dark, so that what shows of it
+    among the ruins is a burnt hole in the roof, never a lit roof."""
+    w, h = size(img)
+    for cy in range(0, h + 1, 32):
+        for cx in range(0, w + 1, 32):
+            near = [(x, y) for y in range(max(0, cy - 8), min(h, cy + 8))
+                    for x in range(max(0, cx - 8), min(w, cx + 8))
+                    if ruin[y % 32][x % 32] is T and img[y][x] not in RUIN_SHOWS]
+            if not near:
+                continue
+            vent = blank(w, h)
+            flat(vent, cx, cy, 5.5, 5.5, 11, 1, 0, 1.2)
+            for x in range(cx - 3, cx + 4, 2):
+                fill_rect(vent, x, cy - 3, x, cy + 3, 0)
+            for x, y in near:
+                vent[y][x] = vent[y][x] if vent[y][x] is not T else 1
+            for y in range(h):
+                for x in range(w):
+                    if vent[y][x] is not T and img[y][x] not in RUIN_SHOWS:
+                        img[y][x] = vent[y][x]
+    return img
+
+
 def rim(img):
     w, h = size(img)
     return [img[y][x] for y in range(h) for x in range(w) if x in (0, w - 1) or y in (0, h - 1)]
@@ -548,9 +589,10 @@ def check(out):
     """What the map relies on: a target's outline, shadow or roof never reaches the rim of
     its cell (or of its building), so it meets the ground round it without a cut; the
     wreck and the pad are opaque, so nothing under them shows; the platform leaves black
-    round its tower for the stars."""
+    round its tower for the stars; the wreck leaves nothing of any target showing but
+    ground, shade and black."""
     plain = {GROUND, SPECK_DARK, SPECK_LIGHT}
-    for i in list(range(133, 139)) + [151, 152]:
+    for i in list(range(133, 139)) + [152]:
         name, img = out[i]
         assert all(p is not T for row in img for p in row), name
         assert set(rim(img)) <= plain, name
@@ -563,6 +605,12 @@ def check(out):
         assert set(rim(whole)) <= plain, out[first][0]
     gun = out[150][1]
     assert gun[31][0] is T and gun[31][31] is T and gun[0][0] is T
+    ruin = out[151][1]
+    for i in list(range(133, 149)) + [150]:
+        name, img = out[i]
+        shows = [(x, y, img[y][x]) for y in range(32) for x in range(32)
+                 if ruin[y][x] is T and img[y][x] not in RUIN_SHOWS]
+        assert not shows, (name, shows[:12])
 
 
 def tiles():
@@ -570,11 +618,12 @@ def tiles():
     singles = [("target-bunker", bunker()), ("target-tank", tank()),
                ("target-launcher-radar", launcher_site()), ("target-turret", turret()),
                ("target-fuel-tank", fuel_tank()), ("target-generator", generator())]
-    for i, t in enumerate(singles + split(hangar(), "hangar", 2, 2) +
-                          split(reactor(), "reactor", 3, 2)):
+    ruin = wreck()
+    for i, t in enumerate(singles + split(ready_to_fall(hangar(), ruin), "hangar", 2, 2) +
+                          split(ready_to_fall(reactor(), ruin), "reactor", 3, 2)):
         out[133 + i] = t
     out[150] = ("target-platform-gun", platform_gun())
-    out[151] = ("wrecked-block", wreck())
+    out[151] = ("wrecked-block", ruin)
     out[152] = ("landing-pad", landing_pad())
     check(out)
     return out
