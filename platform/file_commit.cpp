@@ -80,7 +80,7 @@ void PosixDisk::keepMode(int file, const std::filesystem::path& like) {
 
 DirectoryLock PosixDisk::lockDirectory(const std::filesystem::path& directory,
                                        const LockWait& wait) {
-    return zk::lockDirectory(directory, wait);
+    return zk::lockDirectory(directory, wait, flockCall_);
 }
 
 namespace {

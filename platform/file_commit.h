@@ -60,6 +60,8 @@ class Disk {
 // The real disk, through POSIX.
 class PosixDisk final : public Disk {
   public:
+    // flockCall: how locks are taken (a test's that fails, to try the lock file).
+    explicit PosixDisk(FlockCall flockCall = nullptr) : flockCall_(flockCall) {}
     int create(const std::filesystem::path& path) override;
     ssize_t write(int file, const uint8_t* bytes, size_t count) override;
     bool sync(int file) override;
@@ -71,6 +73,9 @@ class PosixDisk final : public Disk {
     void keepMode(int file, const std::filesystem::path& like) override;
     DirectoryLock lockDirectory(const std::filesystem::path& directory,
                                 const LockWait& wait) override;
+
+  private:
+    FlockCall flockCall_;
 };
 
 // Puts data in place under target: written whole to a new temporary file beside it

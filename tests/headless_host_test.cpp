@@ -138,6 +138,21 @@ struct HostRig {
     std::vector<uint8_t> codes;
 };
 
+// A run of any length holds a few flip times, not one for every flip, and a change
+// named after a flip long past is still met at its moment.
+TEST(HeadlessHost, ALongRunHoldsAFewFlipTimes) {
+    HostRig rig("200000+20 fire\n100000000 none\n");
+    Machine& m = rig.machine;
+    for (int flip = 1; flip <= 200000; ++flip) {
+        m.delayMs(1);
+        rig.host.onFlip(m, 0);
+        ASSERT_LE(rig.host.keptFlipTimes(), 2u) << "at flip " << flip;
+    }
+    EXPECT_TRUE(rig.take().empty());
+    m.delayMs(21);
+    EXPECT_EQ(rig.take(), (std::vector<uint8_t>{0x39}));
+}
+
 TEST(HeadlessHost, KeysArriveAtTheirMomentAfterTheirFlip) {
     HostRig rig("0+10 fire\n2 up+fire\n2+50 none\n");
     Machine& m = rig.machine;

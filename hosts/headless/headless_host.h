@@ -60,6 +60,8 @@ class HeadlessHost final : public Host, public GameObserver {
     bool finish(Machine& machine, std::string* error);
 
     int flips() const { return flipCount_; }
+    // How many flip times are held: a few however long the run (for a test).
+    size_t keptFlipTimes() const { return flipTimes_.size(); }
     // How a replayed mission ended: its last trace line ({"replay":"won",...}), once it has.
     const std::string& replayOutcome() const { return replayOutcome_; }
 

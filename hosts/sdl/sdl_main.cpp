@@ -33,6 +33,7 @@
 
 #include "hosts/common/data_home.h"
 #include "hosts/common/end_signals.h"
+#include "hosts/common/kept_settings.h"
 #include "hosts/common/key_recording.h"
 #include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
@@ -41,7 +42,6 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/costs.h"
-#include "platform/file_commit.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 #include "platform/machine.h"
@@ -61,43 +61,6 @@ void tellFatal(const std::string& message) {
     if (isatty(STDERR_FILENO) || isatty(STDOUT_FILENO)) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork", message.c_str(),
                              nullptr);
-}
-
-// The sound setting chosen in the pause panel, kept in the settings file for the next
-// start: only that line changes, under the lock games take on their files, keeping the
-// file's mode. A file that is there but cannot be read, or that holds what is no
-// settings text, is left alone; one the player linked elsewhere is changed where it
-// lives, and a link that leads nowhere stays as it is.
-void keepSoundSetting(int sound) {
-    const std::string path = zk::settingsPath(env);
-    if (path.empty()) return;
-    std::string fault;
-    const std::optional<std::filesystem::path> target = zk::rewriteTarget(path, &fault);
-    if (target) {
-        std::error_code ec;
-        std::filesystem::create_directories(target->parent_path(), ec);
-        zk::PosixDisk disk;
-        zk::LockWait wait;
-        wait.stopWaiting = zk::endSignalPending;
-        const zk::FileUpdate kept = zk::updateFile(
-            disk, *target,
-            [sound](const std::optional<std::vector<uint8_t>>& present)
-                -> std::optional<std::vector<uint8_t>> {
-                const std::string was =
-                    present ? std::string(present->begin(), present->end()) : std::string();
-                const std::string text = zk::withSoundSetting(was, sound);
-                if (present && text == was) return std::nullopt;
-                return std::vector<uint8_t>(text.begin(), text.end());
-            },
-            [](const std::vector<uint8_t>& present) { return zk::notSettingsText(present); });
-        if (kept.ok && !kept.warning.empty())
-            std::fprintf(stderr, "zandork: %s: %s\n", zk::text::printable(path).c_str(),
-                         kept.warning.c_str());
-        if (kept.ok) return;
-        fault = kept.fault;
-    }
-    std::fprintf(stderr, "zandork: %s: %s; the sound setting is not kept\n",
-                 zk::text::printable(path).c_str(), fault.c_str());
 }
 
 std::filesystem::path programPath(const char* argv0) {
@@ -208,7 +171,10 @@ int main(int argc, char** argv) {
         if (std::string error; !recorder.finish(host.flips(), machine.now(), code, &error))
             std::fprintf(stderr, "zandork: %s\n", zk::text::printable(error).c_str());
         if (host.chosenSound() && host.chosenSound() != settings.sound)
-            keepSoundSetting(*host.chosenSound());
+            if (const std::string said = zk::keepSoundSetting(
+                    zk::settingsPath(env), *host.chosenSound(), zk::endSignalPending);
+                !said.empty())
+                std::fprintf(stderr, "zandork: %s\n", said.c_str());
         if (settings.paceReport)
             std::fputs(host.paceReport().text(machine.vga.refreshPeriodNs()).c_str(), stderr);
         if (tracer) {
