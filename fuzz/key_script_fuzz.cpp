@@ -2,7 +2,7 @@
 // gives moments that never go back in time, each holding a sorted set of real make
 // codes; the script written out again reads back the same, and the scan codes sent for
 // each change leave the keyboard holding exactly the keys named. The "#!" header of a
-// window's recording is read from the same text.
+// window's recording is read from the same text, by the same rule.
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::require((*reread)[i].afterMs == (*events)[i].afterMs);
             fuzz::require((*reread)[i].keys == (*events)[i].keys);
             fuzz::require((*reread)[i].action == (*events)[i].action);
+        }
+    }
+
+    // The header is read by one rule in both readers: a script the key reader takes
+    // has a header the header reader takes too, each name once.
+    error.clear();
+    const auto header = parseScriptHeader(text, "keys.txt", &error);
+    if (!header) {
+        fuzz::require(lineNamed(error, "keys.txt"));
+        fuzz::require(!events);
+    } else {
+        for (size_t i = 0; i < header->size(); ++i) {
+            fuzz::require((*header)[i].name != "end");
+            for (size_t j = 0; j < i; ++j)
+                fuzz::require((*header)[j].name != (*header)[i].name);
         }
     }
 

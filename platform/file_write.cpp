@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/file_commit.h"
+#include "platform/printable.h"
 
 namespace zk {
 
@@ -26,11 +27,13 @@ std::optional<std::filesystem::path> rewriteTarget(const std::filesystem::path& 
     const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
     std::string refused;
     if (ec) {
-        refused = "is a link to " + std::filesystem::read_symlink(path, ec).string() +
+        refused = "is a link to " +
+                  text::printable(std::filesystem::read_symlink(path, ec).string(),
+                                  text::kShownNameBytes) +
                   ", which is not there; the link is left as it is";
     } else if (std::string kind = outputFault(resolved); !kind.empty()) {
-        refused =
-            "is a link to " + resolved.string() + ", which " + kind + "; the link is left as it is";
+        refused = "is a link to " + text::printable(resolved.string(), text::kShownNameBytes) +
+                  ", which " + kind + "; the link is left as it is";
     } else {
         return resolved;
     }

@@ -127,10 +127,57 @@ TEST(KeyRecording, HeaderStandsInForTheCommandLineWhereItSaysNothing) {
         EXPECT_NE(error.find("bad.txt:2: "), std::string::npos) << error;
         EXPECT_NE(error.find(bad.fault), std::string::npos) << error;
     }
-    // Past the first key line, "#!" is a comment like any other.
-    std::ofstream(dir / "late.txt") << "0 fire\n#! fps fast\n";
-    HeadlessOptions late;
-    EXPECT_TRUE(parseHeadlessCommandLine({"--input", (dir / "late.txt").string()}, late, &error));
+}
+
+// One rule for the header wherever it is read: a byte-order mark before it is no part
+// of it, its lines stand above the keys ("#! end" is the script's and goes anywhere),
+// and each is given once, whatever its value.
+TEST(KeyRecording, HeaderLinesStandAboveTheKeysEachOnce) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fault;  // nullptr: read; else the whole message starts with this
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"a byte-order mark", bom + "#! fps 50\n#! args e\n0 fire\n", nullptr},
+        {"a mark before a key line", bom + "0 fire\n", nullptr},
+        {"an end among the keys", "#! fps 50\n0 fire\n#! end 3\n3+1 none\n#! end 4 forced\n",
+         nullptr},
+        {"a header line below the keys", "#! fps 50\n# note\n0 fire\n\n#! adapter ega\n",
+         "k.txt:5: \"#! adapter\" stands below the first key line (line 3)"},
+        {"an unknown one below the keys", "0 fire\n#! speed 3\n",
+         "k.txt:2: \"#! speed\" stands below the first key line (line 1)"},
+        {"a pace given twice", "#! fps 50\n#! adapter ega\n#! fps 50\n0 fire\n",
+         "k.txt:3: \"#! fps\" is given a second time (first on line 1)"},
+        {"arguments given twice", "#! args\n\n#! args e\n",
+         "k.txt:3: \"#! args\" is given a second time (first on line 1)"},
+        {"a mark only at the very start", "#! fps 50\n" + bom + "#! adapter ega\n",
+         "k.txt:2: expected a flip number and keys"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        HeadlessOptions options;
+        const bool header = applyScriptHeader(c.text, "k.txt", false, false, options, &error);
+        const bool script = header && parseKeyScript(c.text, "k.txt", &error).has_value();
+        if (!c.fault) {
+            EXPECT_TRUE(script) << error;
+            continue;
+        }
+        EXPECT_FALSE(script);
+        EXPECT_EQ(error.rfind(c.fault, 0), 0u) << error;
+    }
+    // Read through the runner's command line as a recording is.
+    auto dir = test::freshDirectory();
+    std::ofstream(dir / "marked.txt") << bom << "#! fps 50\n#! adapter ega\n0 fire\n";
+    HeadlessOptions options;
+    std::string error;
+    ASSERT_TRUE(
+        parseHeadlessCommandLine({"--input", (dir / "marked.txt").string()}, options, &error))
+        << error;
+    EXPECT_EQ(options.fps, 50);
+    EXPECT_TRUE(options.ega);
 }
 
 // The window notes when it ended the game from outside; the keys it went on holding

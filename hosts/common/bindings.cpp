@@ -263,9 +263,13 @@ std::vector<std::string> nearestNames(const std::string& name,
         if (k != name && (holds || held)) out.push_back(k);
     }
     if (out.empty()) {
+        // Names whose lengths differ by more than two are more than two edits apart; a
+        // name of a million letters is not compared letter by letter with every one.
         for (size_t d = 1; d <= 2 && out.empty(); ++d)
             for (const std::string& k : known)
-                if (editDistance(name, k) == d) out.push_back(k);
+                if (std::max(name.size(), k.size()) - std::min(name.size(), k.size()) <= d &&
+                    editDistance(name, k) == d)
+                    out.push_back(k);
     }
     if (out.size() > 4) out.resize(4);
     return out;
@@ -307,11 +311,15 @@ std::optional<std::vector<T>> parseList(std::string_view text, std::string& faul
         fault = none;
         return std::nullopt;
     }
+    // A line of a thousand unknown names is told in a few of them and a count.
+    constexpr size_t kNamedUnknowns = 4;
+    size_t unknowns = 0;
     for (const std::string& n : names) {
         if (std::optional<T> item = lookup(n)) {
             addOnce(out, *item);
             continue;
         }
+        if (++unknowns > kNamedUnknowns) continue;
         if (!fault.empty()) fault += "; ";
         fault += std::string("unknown ") + what + " \"" + text::printable(n) + "\"";
         const std::vector<std::string> near = nearestNames(text::lower(n), known);
@@ -322,6 +330,9 @@ std::optional<std::vector<T>> parseList(std::string_view text, std::string& faul
             fault += "?)";
         }
     }
+    if (unknowns > kNamedUnknowns)
+        fault += "; " + std::to_string(unknowns - kNamedUnknowns) + " more unknown " + what +
+                 (unknowns - kNamedUnknowns == 1 ? "" : "s");
     if (out.empty()) return std::nullopt;
     return out;
 }

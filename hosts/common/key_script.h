@@ -36,14 +36,29 @@ struct ScriptEvent {
 // (two hex digits, or four starting E0 for a prefixed key); '#' starts a comment.
 // "#! end FLIP[+MS]" (with " forced" after it for a forced end) says when the window's
 // game was ended from outside; the keys after it are those the window held while the
-// game was on its way out. The other "#!" lines belong to the header (applyScriptHeader). Moments
-// must not go back in time from one line to the next. On a bad line returns nothing and sets error
-// to "NAME:LINE: fault".
+// game was on its way out. The other "#!" lines are the header (parseScriptHeader): they
+// stand above the first key line, each once. A byte-order mark at the start is skipped.
+// Moments must not go back in time from one line to the next. On a bad line returns
+// nothing and sets error to "NAME:LINE: fault".
 std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view text,
                                                        const std::string& name,
                                                        std::string* error = nullptr);
 std::optional<std::vector<ScriptEvent>> loadKeyScript(const std::string& path,
                                                       std::string* error = nullptr);
+// One "#! NAME VALUE" line of a script's header, where a window's recording says how
+// it was played; both views into the script's text.
+struct ScriptHeaderLine {
+    std::string_view name;
+    std::string_view value;  // blanks trimmed; empty when there is none
+    int line = 0;
+};
+// The header of a script: its "#!" lines above the first key line, "#! end" left out
+// (it is the script's), names not judged. Nothing, with error set to "NAME:LINE: fault",
+// when one is given twice.
+std::optional<std::vector<ScriptHeaderLine>> parseScriptHeader(std::string_view text,
+                                                               const std::string& name,
+                                                               std::string* error);
+
 // A key script's text, read once (it may come through a pipe); nothing with error set
 // to "PATH: fault" when it cannot be read.
 std::optional<std::string> readKeyScriptText(const std::string& path, std::string* error);

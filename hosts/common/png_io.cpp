@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/common/text.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 
@@ -60,7 +61,7 @@ void flushFile(png_structp png) {
 }
 
 bool fail(std::string* error, const std::string& path, const std::string& fault) {
-    if (error) *error = path + ": " + fault;
+    if (error) *error = text::printable(path, text::kShownNameBytes) + ": " + fault;
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "hosts/common/text.h"
 #include "platform/file_read.h"
 
 namespace zk {
@@ -87,7 +88,9 @@ std::optional<std::vector<std::string>> writeScreenshots(const std::string& dire
          fs::exists(dir / (name + ".png"), ec) || fs::exists(dir / (name + size + ".png"), ec);
          ++n) {
         if (n > 999) {
-            if (error) *error = (dir / (stem + ".png")).string() + ": too many shots of that name";
+            if (error)
+                *error = text::printable((dir / (stem + ".png")).string(), text::kShownNameBytes) +
+                         ": too many shots of that name";
             return std::nullopt;
         }
         name = stem + "-" + std::to_string(n);

@@ -165,7 +165,7 @@ std::optional<std::string> takeBinding(std::string_view section, std::string_vie
     const bool pad = section == "gamepad";
     if (!action || (pad && *action == Action::Screenshot)) {
         return "unknown " + std::string(pad ? "gamepad" : "key") + " binding \"" +
-               std::string(key) + "\" (known: up down left right fire pause quit" +
+               text::printable(key) + "\" (known: up down left right fire pause quit" +
                (pad ? "" : " screenshot") + (pad ? " threshold" : "") + "); line ignored";
     }
     std::string fault;
@@ -239,7 +239,8 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         auto say = [&](const std::string& message) {
-            warnings.push_back(name + ":" + std::to_string(lineNumber) + ": " + message);
+            warnings.push_back(text::printable(name, text::kShownNameBytes) + ":" +
+                               std::to_string(lineNumber) + ": " + message);
         };
         auto warn = [&](const std::string& fault) { say(fault + "; line ignored"); };
 
@@ -251,7 +252,7 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
             const std::string s =
                 line.back() == ']' ? lower(trim(line.substr(1, line.size() - 2))) : std::string();
             if (s != "game" && s != "window" && s != "keys" && s != "gamepad") {
-                warn("unknown section " + std::string(line) +
+                warn("unknown section " + text::printable(line) +
                      " (known: [game] [window] [keys] [gamepad])");
                 section.assign(1, '?');  // its lines are reported one by one, not taken
             } else {
@@ -267,7 +268,7 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
         const std::string key = lower(trim(line.substr(0, eq)));
         const std::string_view value = trim(line.substr(eq + 1));
         if (section.empty() || section == "?") {
-            warn("\"" + key + "\" is outside a known section");
+            warn("\"" + text::printable(key) + "\" is outside a known section");
             continue;
         }
         if (section == "keys" || (section == "gamepad" && key != "threshold")) {
@@ -282,7 +283,7 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
                 warn("bad value \"" + text::printable(value) + "\" for " + key + " (expected " +
                      std::string(f.expected) + ")");
         }
-        if (!known) warn("unknown setting \"" + key + "\" in [" + section + "]");
+        if (!known) warn("unknown setting \"" + text::printable(key) + "\" in [" + section + "]");
     }
 }
 
@@ -318,7 +319,8 @@ Settings loadSettings(const EnvLookup& env, std::vector<std::string>& warnings) 
         if (r.ok())
             parseSettings(std::string(r.bytes.begin(), r.bytes.end()), path, settings, warnings);
         else if (r.status != FileRead::Status::Missing)
-            warnings.push_back(path + ": " + r.fault + "; using the defaults");
+            warnings.push_back(text::printable(path, text::kShownNameBytes) + ": " + r.fault +
+                               "; using the defaults");
     }
     applyEnvironment(env, settings, warnings);
     return settings;

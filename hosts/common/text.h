@@ -1,12 +1,16 @@
 #pragma once
 // Small pieces of text reading shared by the key scripts, the runner's command line and
-// the settings: blanks trimmed, plain ASCII lower case, whole decimal or hex numbers.
+// the settings: blanks trimmed, plain ASCII lower case, whole decimal or hex numbers;
+// and (from the file layer, whose messages need it too) the one way a message shows a
+// value it was given from outside.
 
 #include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "platform/printable.h"
 
 namespace zk::text {
 
@@ -41,24 +45,6 @@ bool parseNumber(std::string_view s, T& value, int base = 10) {
 inline bool isDigits(std::string_view s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// For a message: control characters and bytes beyond ASCII shown as \xHH, so a value
-// from outside cannot move the terminal's cursor or change its colours.
-inline std::string printable(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (char c : s) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 inline bool isHex(std::string_view s) {

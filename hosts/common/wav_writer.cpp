@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hosts/common/text.h"
 #include "platform/file_write.h"
 
 namespace zk {
@@ -24,7 +25,7 @@ void putTag(std::vector<uint8_t>& out, const char* tag) {
 }
 
 bool fail(std::string* error, const std::string& path, const std::string& fault) {
-    if (error) *error = path + ": " + fault;
+    if (error) *error = text::printable(path, text::kShownNameBytes) + ": " + fault;
     return false;
 }
 

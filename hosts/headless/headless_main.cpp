@@ -8,6 +8,7 @@
 
 #include "hosts/common/pacing.h"
 #include "hosts/common/standard_streams.h"
+#include "hosts/common/text.h"
 #ifdef ZANDORK_PNG
 #include "hosts/common/png_io.h"
 #endif
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
     }
 
     if (std::error_code ec; !std::filesystem::is_directory(options.dataDirectory, ec)) {
-        std::cerr << "zandork-headless: " << options.dataDirectory
+        std::cerr << "zandork-headless: "
+                  << zk::text::printable(options.dataDirectory, zk::text::kShownNameBytes)
                   << ": no such directory; the game's files are looked for there (--data)\n";
         return 1;
     }

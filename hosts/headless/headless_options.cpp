@@ -64,42 +64,36 @@ const char* headlessUsage() {
 
 bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsGiven, bool egaGiven,
                        HeadlessOptions& options, std::string* error) {
-    for (int number = 1; !text.empty(); ++number) {
-        const size_t end = text.find('\n');
-        std::string_view line = trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty()) continue;
-        if (line.front() != '#') break;  // the header ends where the keys begin
-        if (line.substr(0, 2) != "#!") continue;
-        line = trim(line.substr(2));
-        const size_t gap = line.find_first_of(" \t");
-        const std::string_view key = line.substr(0, gap);
-        const std::string_view value =
-            gap == std::string_view::npos ? std::string_view() : trim(line.substr(gap));
+    const auto header = parseScriptHeader(text, name, error);
+    if (!header) return false;
+    for (const ScriptHeaderLine& line : *header) {
+        const std::string_view key = line.name, value = line.value;
         auto fail = [&](const std::string& fault) {
-            if (error) *error = name + ":" + std::to_string(number) + ": " + fault;
+            if (error)
+                *error = text::printable(name, text::kShownNameBytes) + ":" +
+                         std::to_string(line.line) + ": " + fault;
             return false;
         };
+        const std::string shown = "\"" + text::printable(value) + "\"";
         if (key == "fps") {
             int fps = 0;
             if (!isDigits(value) || !parseNumber(value, fps) || fps > 100000)
-                return fail("bad pace \"" + std::string(value) + "\" (want flips per second)");
+                return fail("bad pace " + shown + " (want flips per second)");
             if (!fpsGiven) options.fps = fps;
         } else if (key == "adapter") {
             if (value != "vga" && value != "ega")
-                return fail("bad adapter \"" + std::string(value) + "\" (want vga or ega)");
+                return fail("bad adapter " + shown + " (want vga or ega)");
             if (!egaGiven) options.ega = value == "ega";
         } else if (key == "args") {
             if (!value.empty() && value != "e" && value != "v")
-                return fail("bad game arguments \"" + std::string(value) +
-                            "\" (want e, v or nothing)");
+                return fail("bad game arguments " + shown + " (want e, v or nothing)");
             if (options.gameArgs.empty() && !value.empty()) options.gameArgs.emplace_back(value);
         } else if (key == "sound") {
             if (value.size() != 1 || value[0] < '0' || value[0] > '3')
-                return fail("bad sound setting \"" + std::string(value) + "\" (want 0 to 3)");
+                return fail("bad sound setting " + shown + " (want 0 to 3)");
             options.startSound = value[0] - '0';
-        } else if (key != "end") {  // the end of a game ended at once is the script's
-            return fail("unknown header line \"#! " + std::string(key) +
+        } else {
+            return fail("unknown header line \"#! " + text::printable(key) +
                         "\" (known: fps adapter args sound end)");
         }
     }
@@ -153,7 +147,7 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             "--input", "--flips", "--shot", "--shot-at", "--trace",  "--trace-detail", "--demo-out",
             "--wav",   "--data",  "--fps",  "--mission", "--replay", "--hold"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
-            return fail("unknown option " + arg);
+            return fail("unknown option " + text::printable(arg));
         }
         std::string value;
         if (inlineValue) {
@@ -178,14 +172,16 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             } else if (value == "full") {
                 options.traceDetail = TraceDetail::Full;
             } else {
-                return fail("--trace-detail wants summary or full, not \"" + value + "\"");
+                return fail("--trace-detail wants summary or full, not \"" +
+                            text::printable(value) + "\"");
             }
         } else if (arg == "--demo-out") {
             options.demoOutPath = value;
         } else if (arg == "--mission") {
             if (!isDigits(value) || !parseNumber(value, options.startMission) ||
                 options.startMission < 1 || options.startMission > 10) {
-                return fail("--mission wants a mission 1 to 10, not \"" + value + "\"");
+                return fail("--mission wants a mission 1 to 10, not \"" + text::printable(value) +
+                            "\"");
             }
         } else if (arg == "--replay") {
             options.replayPath = value;
@@ -198,12 +194,13 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             options.dataDirectory = value;
         } else if (arg == "--flips") {
             if (!isDigits(value) || !parseNumber(value, options.maxFlips) || options.maxFlips < 1) {
-                return fail("--flips wants a count of 1 or more, not \"" + value + "\"");
+                return fail("--flips wants a count of 1 or more, not \"" + text::printable(value) +
+                            "\"");
             }
         } else if (arg == "--fps") {
             if (!isDigits(value) || !parseNumber(value, options.fps) || options.fps > 100000) {
                 return fail("--fps wants a rate in flips per second (0 for unpaced), not \"" +
-                            value + "\"");
+                            text::printable(value) + "\"");
             }
             fpsGiven = true;
         } else {  // --shot, --shot-at
@@ -213,7 +210,8 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
                 !parseNumber(std::string_view(value).substr(0, colon), shot.flip) ||
                 colon + 1 == value.size()) {
                 return fail(arg + " wants " + (arg == "--shot" ? "FLIP" : "MS") +
-                            ":FILE.png, not \"" + value + "\"");
+                            ":FILE.png, not \"" + text::printable(value, text::kShownNameBytes) +
+                            "\"");
             }
             shot.path = value.substr(colon + 1);
             (arg == "--shot" ? options.shots : options.timedShots).push_back(shot);

@@ -61,8 +61,8 @@ const char* headlessUsage();
 // sound setting the player had kept, when not the game's own 1) ("end" lines are
 // the script's, see parseKeyScript). They fill in what
 // the command line left unsaid (fpsGiven, egaGiven, an empty gameArgs); the header ends
-// at the first line that is neither empty nor a comment. False on a bad header line,
-// with error set to "NAME:LINE: fault".
+// at the first line that is neither empty nor a comment. False on a bad header line or
+// one given twice, with error set to "NAME:LINE: fault".
 bool applyScriptHeader(std::string_view text, const std::string& name, bool fpsGiven, bool egaGiven,
                        HeadlessOptions& options, std::string* error);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "hosts/common/text.h"
 #include "input_sound/keyboard.h"
 #include "platform/file_read.h"
 
@@ -13,7 +14,7 @@ std::optional<std::vector<uint8_t>> parseMissionRecording(std::span<const uint8_
                                                           const std::string& name,
                                                           std::string* error) {
     auto fail = [&](const std::string& fault) -> std::optional<std::vector<uint8_t>> {
-        if (error) *error = name + ": " + fault;
+        if (error) *error = text::printable(name, text::kShownNameBytes) + ": " + fault;
         return std::nullopt;
     };
     if (bytes.empty()) return fail("the recording is empty");
@@ -36,7 +37,7 @@ std::optional<std::vector<uint8_t>> loadMissionRecording(const std::string& path
     constexpr size_t kLargestRecording = 4u << 20;
     FileRead r = readFile(path, kLargestRecording, FileKinds::RegularOrPipe);
     if (!r.ok()) {
-        if (error) *error = path + ": " + r.fault;
+        if (error) *error = text::printable(path, text::kShownNameBytes) + ": " + r.fault;
         return std::nullopt;
     }
     return parseMissionRecording(r.bytes, path, error);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "hosts/common/text.h"
+
 namespace zk::sdl {
 
 Gamepads::~Gamepads() {
@@ -14,7 +16,7 @@ bool Gamepads::handle(const SDL_Event& event, const Change& change) {
             SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
             if (!controller) {
                 std::fprintf(stderr, "zandork: a gamepad could not be opened (%s)\n",
-                             SDL_GetError());
+                             text::printable(SDL_GetError(), text::kShownNameBytes).c_str());
                 return true;
             }
             const SDL_JoystickID id =

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "hosts/common/text.h"
 #include "hosts/sdl/window_manager.h"
 
 namespace zk::sdl {
@@ -57,7 +58,8 @@ Presenter::Presenter(const Settings& settings, int width, int height, Uint32 win
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, windowFlags);
     if (!window_)
-        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+        throw std::runtime_error("cannot open the window: " +
+                                 text::printable(SDL_GetError(), text::kShownNameBytes));
     SDL_SetWindowMinimumSize(window_, kWidth, aspect_ == Aspect::Monitor ? 240 : kHeight);
 
     const bool wantGpu = settings.renderer == Renderer::Gpu ||
@@ -74,11 +76,12 @@ Presenter::Presenter(const Settings& settings, int width, int height, Uint32 win
         window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, windowFlags);
         if (!window_)
-            throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+            throw std::runtime_error("cannot open the window: " +
+                                     text::printable(SDL_GetError(), text::kShownNameBytes));
         SDL_SetWindowMinimumSize(window_, kWidth, aspect_ == Aspect::Monitor ? 240 : kHeight);
     }
     if (!SDL_GetWindowSurface(window_)) {
-        std::string error = SDL_GetError();
+        std::string error = text::printable(SDL_GetError(), text::kShownNameBytes);
         SDL_DestroyWindow(window_);
         throw std::runtime_error("cannot draw into the window: " + error);
     }

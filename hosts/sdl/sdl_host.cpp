@@ -14,6 +14,7 @@
 #include "hosts/common/key_script.h"
 #include "hosts/common/scan_codes.h"
 #include "hosts/common/screenshot.h"
+#include "hosts/common/text.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "shell/game.h"
@@ -105,7 +106,8 @@ SdlHost::SdlHost(SdlHostOptions options)
             setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+        throw std::runtime_error("cannot open the display: " +
+                                 text::printable(SDL_GetError(), text::kShownNameBytes));
     // With no display SDL falls back to drawing off screen, and the game would run
     // unseen: only a driver asked for by name may show nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -159,10 +161,13 @@ void SdlHost::openAudio() {
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio_) SDL_PauseAudioDevice(audio_, 0);
     }
-    if (!audio_) std::fprintf(stderr, "zandork: no sound (%s)\n", SDL_GetError());
+    if (!audio_)
+        std::fprintf(stderr, "zandork: no sound (%s)\n",
+                     text::printable(SDL_GetError(), text::kShownNameBytes).c_str());
     // Gamepads are welcome but never needed; plugged in later, they are found then.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        std::fprintf(stderr, "zandork: no gamepads (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "zandork: no gamepads (%s)\n",
+                     text::printable(SDL_GetError(), text::kShownNameBytes).c_str());
 }
 
 SdlHost::~SdlHost() {
@@ -245,8 +250,9 @@ void SdlHost::takeScreenshot() {
     std::strftime(stem, sizeof stem, "zandork-%Y%m%d-%H%M%S", &local);
     std::string error;
     if (auto paths = writeScreenshots(directory, stem, native, scaled, &error))
-        std::fprintf(stderr, "zandork: screenshot saved: %s and %s\n", (*paths)[0].c_str(),
-                     (*paths)[1].c_str());
+        std::fprintf(stderr, "zandork: screenshot saved: %s and %s\n",
+                     text::printable((*paths)[0], text::kShownNameBytes).c_str(),
+                     text::printable((*paths)[1], text::kShownNameBytes).c_str());
     else
         std::fprintf(stderr, "zandork: no screenshot: %s\n", error.c_str());
 }
