@@ -334,6 +334,28 @@ InputFile png(const std::string& name, const IndexedImage& image) {
     return {name, [=](const fs::path& p) { ASSERT_TRUE(writePngIndexed(p.string(), image)); }};
 }
 
+// A sound PNG whose header then claims width x height pixels (its checksum mended).
+InputFile pngClaiming(const std::string& name, uint32_t width, uint32_t height) {
+    return {name, [=](const fs::path& p) {
+                ASSERT_TRUE(writePngIndexed(p.string(), picture(16, [](int, int) { return 0; })));
+                std::vector<uint8_t> file = readFile(p);
+                for (int i = 0; i < 4; ++i) {
+                    file[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+                    file[20 + static_cast<size_t>(i)] =
+                        static_cast<uint8_t>(height >> (24 - 8 * i));
+                }
+                uint32_t crc = 0xFFFFFFFFu;  // over the chunk's type and data, bytes 12..28
+                for (size_t i = 12; i < 29; ++i) {
+                    crc ^= file[i];
+                    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+                }
+                crc = ~crc;
+                for (int i = 0; i < 4; ++i)
+                    file[29 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+                writeFile(p, file);
+            }};
+}
+
 // Glyph blocks first..last, each 8 clear rows.
 std::string fontSource(int first, int last) {
     std::string s;
@@ -523,6 +545,10 @@ TEST(Toolchain, BrokenInputsAreRefusedWithAClearMessage) {
          {png("p.png", picture(17, [](int x, int y) { return x == 5 && y == 2 ? 16 : 3; }))},
          {"picture-compile", "p.png", "o"},
          "pixel (5, 2) has colour 16"},
+        {"header claiming more pixels than the file holds",
+         {pngClaiming("p.png", 16000, 16000)},
+         {"picture-compile", "p.png", "o"},
+         "the header claims 16000 x 16000 pixels, more than the file's "},
         {"picture too busy to fit",
          {png("p.png", picture(16, [](int x, int y) { return noise(x, y, 16); }))},
          {"picture-compile", "p.png", "o"},

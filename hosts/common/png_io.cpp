@@ -72,6 +72,7 @@ std::string systemFault(const char* what) {
 // Images larger than this are not ours; refusing them keeps a corrupt header from
 // asking for gigabytes.
 constexpr png_uint_32 kMaxDimension = 16384;
+constexpr uint64_t kLargestDeflateRatio = 1032;
 
 // ---- writing ------------------------------------------------------------------------
 
@@ -162,6 +163,7 @@ enum class ReadKind { Indexed, Rgb };
 struct ReadHeader {
     png_uint_32 width = 0, height = 0;
     size_t rowBytes = 0;
+    size_t storedRowBytes = 0;  // as compressed, before any conversion
     int channels = 0;
     int paletteSize = 0;
     uint32_t palette[256] = {};
@@ -192,6 +194,7 @@ bool readHeader(ReadSession& session, ReadKind kind, ReadHeader& header) {
     header.height = png_get_image_height(png, info);
     header.colorType = png_get_color_type(png, info);
     header.bitDepth = png_get_bit_depth(png, info);
+    header.storedRowBytes = png_get_rowbytes(png, info);
     if (kind == ReadKind::Indexed) {
         if (header.colorType != PNG_COLOR_TYPE_PALETTE) {
             header.wrongKind = true;
@@ -256,6 +259,16 @@ bool decodePng(std::span<const uint8_t> file, const std::string& path, ReadKind 
     const int wantChannels = kind == ReadKind::Indexed ? 1 : 3;
     if (header.channels != wantChannels || header.rowBytes != header.width * wantChannels) {
         return fail(error, path, "unsupported PNG pixel layout");
+    }
+    // Deflate makes at most 1032 bytes of one: a header that claims more pixels than the
+    // file could hold is refused before its rows take the memory (a few hundred bytes
+    // may claim 16384 x 16384).
+    const uint64_t stored = (uint64_t{header.storedRowBytes} + 1) * header.height;
+    if (stored > uint64_t{file.size()} * kLargestDeflateRatio) {
+        return fail(error, path,
+                    "the header claims " + std::to_string(header.width) + " x " +
+                        std::to_string(header.height) + " pixels, more than the file's " +
+                        std::to_string(file.size()) + " bytes can hold");
     }
     bytes.assign(header.rowBytes * header.height, 0);
     std::vector<png_bytep> rows(header.height);
