@@ -585,6 +585,15 @@ cell 1,31
 cell 8,31
   release 6 hp 0
     fly 127 8 0
+cell 3,0
+  release 7 hp 6
+    fly 127 0 0
+cell 4,0
+  release 7 hp 6
+    fly 127 0 0
+cell 5,0
+  release 7 hp 5
+    fly 127 0 0
 )";
     return s;
 }
@@ -604,17 +613,27 @@ TEST(MissionTool, DifficultyMeasuresTheMapAndReplaysTheRecording) {
     // Buildings and cells; hit points; turrets and launchers; turret speeds; spawner runs
     // between volleys (rate 0 and 255); turrets firing up; then what the replay met.
     const std::string mapColumns = "| 1 | 2, 4 | 3 | 2, 1 | 1-6 | 1-256 | 2 | ";
+    // The second table: the three-cell target is the ground boss, the two sturdy flyers
+    // released side by side at the top the flying one (the weaker third is not of it);
+    // the top row never comes near, so the flyers are never met.
+    const std::string bossColumns = "| 1 | 3, 1 | ";
     struct Case {
         const char* what;
         int fireFrames;  // 0: no recording
         std::string replayColumns;
+        std::string bossReplayColumns;
     };
     const Case cases[] = {
-        {"no recording", 0, "- | - | - | - | - | - | no recording |"},
-        // 32 shot-frames on the screen in 48 frames.
-        {"won before the recording ends", 60, "2 | 259 | 0.7, 2 | 48 | 4 | 0 | won |"},
+        {"no recording", 0, "- | - | - | - | - | - | no recording |",
+         "- | 2 x 6 | - | - | no recording |"},
+        // 32 shot-frames on the screen in 48 frames. The boss falls 7 frames after it is
+        // first seen; the first spawner run brings flyers at frame 10, and from then on
+        // there is never a quiet second.
+        {"won before the recording ends", 60, "2 | 259 | 0.7, 2 | 48 | 4 | 0 | won |",
+         "0.2 | 2 x 6 | 0, 0, 0.0 | 0.3 | none |"},
         // 30 in 44.
-        {"cut short", 44, "2 | 259 | 0.7, 2 | 44 | 4 | 0 | unfinished |"},
+        {"cut short", 44, "2 | 259 | 0.7, 2 | 44 | 4 | 0 | unfinished |",
+         "0.2 | 2 x 6 | 0, 0, 0.0 | 0.3 | none |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -623,12 +642,20 @@ TEST(MissionTool, DifficultyMeasuresTheMapAndReplaysTheRecording) {
         const ToolRun run = runTool(dir, {"difficulty", "data", "recordings", "1"});
         ASSERT_EQ(run.code, 0) << run.output;
         std::istringstream lines(run.output);
-        std::string header, rule, row, more;
+        std::string header, rule, row, gap, bossHeader, bossRule, bossRow, more;
         std::getline(lines, header);
         std::getline(lines, rule);
         std::getline(lines, row);
+        std::getline(lines, gap);
+        std::getline(lines, bossHeader);
+        std::getline(lines, bossRule);
+        std::getline(lines, bossRow);
         EXPECT_EQ(header.rfind("| mission | targets (buildings, cells) |", 0), 0u) << header;
         EXPECT_EQ(row, mapColumns + c.replayColumns);
+        EXPECT_EQ(gap, "");
+        EXPECT_EQ(bossHeader.rfind("| mission | ground boss (cells, hit points) |", 0), 0u)
+            << bossHeader;
+        EXPECT_EQ(bossRow, bossColumns + c.bossReplayColumns);
         EXPECT_FALSE(std::getline(lines, more)) << run.output;
     }
 

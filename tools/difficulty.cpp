@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <tuple>
 
 #include "tools/commands.h"
 #include "tools/source_text.h"
@@ -44,6 +46,57 @@ std::string outcomeName(ReplayMeasure::Outcome o) {
     return "unfinished";
 }
 
+void findBosses(const MissionImage& im, MapMeasure& m) {
+    // Cells of each target of several cells, by master.
+    std::map<int, int> cells;
+    for (int c = 1; c <= kMissionCells; ++c) {
+        const size_t i = static_cast<size_t>(c - 1);
+        const int link = im.cellLink[i];
+        if (static_cast<int8_t>(im.cellHitPoints[i]) > 0 && link >= 1 && link <= kMissionCells)
+            ++cells[link];
+    }
+    for (const auto& [master, count] : cells) {
+        if (count < 2) continue;
+        const int row = (master - 1) / 10, bossRow = (m.bossCell - 1) / 10;
+        if (m.bossCell == 0 || row < bossRow || (row == bossRow && count > m.bossCells)) {
+            m.bossCell = master;
+            m.bossCells = count;
+            m.bossHitPoints =
+                static_cast<int8_t>(im.cellHitPoints[static_cast<size_t>(master - 1)]);
+        }
+    }
+
+    // Formations of sturdy flyers: releasing cells by row, kind and hit points. A later
+    // record of a cell replaces an earlier one, as in the game.
+    std::map<int, std::pair<int, int>> release;  // cell: template, hit points
+    for (const FlightRecord& r : im.records) {
+        if (r.cell < 1 || r.cell > kMissionCells) continue;
+        const int kind = static_cast<int8_t>(r.bytes[0]), hp = r.bytes[1];
+        if (kind > 4 && hp >= kBossFlyerHitPoints)
+            release[r.cell] = {kind, hp};
+        else
+            release.erase(r.cell);
+    }
+    std::map<std::tuple<int, int, int>, std::vector<int>> formations;
+    for (const auto& [cell, what] : release)
+        formations[{(cell - 1) / 10, what.first, what.second}].push_back(cell);
+    for (const auto& [key, members] : formations) {
+        const int hp = std::get<2>(key);
+        if (members.size() < 2) continue;
+        if (hp > m.flyerBossPartHitPoints ||
+            (hp == m.flyerBossPartHitPoints && members.size() > m.flyerBossCells.size())) {
+            m.flyerBossPartHitPoints = hp;
+            m.flyerBossCells = members;
+        }
+    }
+}
+
+std::string seconds(int frames) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(frames) / kFramesPerSecond);
+    return text;
+}
+
 }  // namespace
 
 MapMeasure measureMap(const MissionImage& im) {
@@ -74,6 +127,7 @@ MapMeasure measureMap(const MissionImage& im) {
             ++guns;
         }
     }
+    findBosses(im, m);
     return m;
 }
 
@@ -105,6 +159,47 @@ std::string difficultyTable(const std::vector<MissionMeasure>& missions) {
                           std::to_string(r->shipsLost), outcomeName(r->outcome)});
         } else {
             cells.insert(cells.end(), {"-", "-", "-", "-", "-", "-", "no recording"});
+        }
+        out += "|";
+        for (const std::string& cell : cells) out += " " + cell + " |";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string bossAndRhythmTable(const std::vector<MissionMeasure>& missions) {
+    std::string out =
+        "| mission | ground boss (cells, hit points) | its time to kill (s from first sight) | "
+        "flying boss (parts x hit points) | its hits taken, parts shot down, s on screen | "
+        "first thing to do (s) | quiet stretches of 1 s or more (from s, for s) |\n"
+        "|---|---|---|---|---|---|---|\n";
+    for (const MissionMeasure& row : missions) {
+        const MapMeasure& m = row.map;
+        std::vector<std::string> cells = {std::to_string(row.mission)};
+        cells.push_back(m.bossCell ? pair(m.bossCells, m.bossHitPoints) : "-");
+        const std::string flyer = m.flyerBossCells.empty()
+                                      ? "-"
+                                      : std::to_string(m.flyerBossCells.size()) + " x " +
+                                            std::to_string(m.flyerBossPartHitPoints);
+        if (const auto& r = row.replay) {
+            std::string kill = "-";
+            if (m.bossCell && r->bossFellFrame >= 0)
+                kill = seconds(r->bossFellFrame - std::max(0, r->bossSeenFrame));
+            else if (m.bossCell)
+                kill = "standing";
+            std::string quiet;
+            for (const ReplayMeasure::Stretch& q : r->quiet)
+                quiet += (quiet.empty() ? "" : "; ") + seconds(q.start) + ": " + seconds(q.frames);
+            cells.insert(cells.end(),
+                         {kill, flyer,
+                          m.flyerBossCells.empty() ? "-"
+                                                   : std::to_string(r->flyerBossHits) + ", " +
+                                                         std::to_string(r->flyerBossDowned) + ", " +
+                                                         seconds(r->flyerBossFrames),
+                          r->firstActionFrame < 0 ? "never" : seconds(r->firstActionFrame),
+                          quiet.empty() ? "none" : quiet});
+        } else {
+            cells.insert(cells.end(), {"-", flyer, "-", "-", "no recording"});
         }
         out += "|";
         for (const std::string& cell : cells) out += " " + cell + " |";
@@ -148,11 +243,11 @@ int missionDifficulty(const Args& args) {
         if (std::error_code ec; std::filesystem::exists(rec, ec)) {
             auto recording = readRecording(rec, &fault);
             if (!recording) return fail(command, fault);
-            row.replay = replayMission(data, mission, *recording);
+            row.replay = replayMission(data, mission, *recording, row.map);
         }
         rows.push_back(row);
     }
-    std::cout << difficultyTable(rows);
+    std::cout << difficultyTable(rows) << "\n" << bossAndRhythmTable(rows);
     return 0;
 }
 

@@ -24,7 +24,19 @@ struct MapMeasure {
     int minSpeed = 0, maxSpeed = 0;    // of the turrets' shots, pixels per frame
     int minPeriod = 0, maxPeriod = 0;  // spawner runs from one volley of a gun to the next
     int firingBehind = 0;              // turrets firing up, up-left or up-right
+
+    // The boss on the ground: the target of several cells highest up the map, where a
+    // mission ends. Cell 0: the mission has none.
+    int bossCell = 0;
+    int bossCells = 0;
+    int bossHitPoints = 0;
+    // The boss in the air: flyers released side by side from one row, of one kind, each
+    // of at least kBossFlyerHitPoints, that fly as one; the sturdiest such formation.
+    std::vector<int> flyerBossCells;  // the releasing cells
+    int flyerBossPartHitPoints = 0;
 };
+
+inline constexpr int kBossFlyerHitPoints = 6;
 
 MapMeasure measureMap(const MissionImage& image);
 
@@ -40,6 +52,24 @@ struct ReplayMeasure {
     long long shotFrames = 0;  // enemy shots on screen, summed over the frames
     int peakShots = 0;
 
+    // Rhythm: the first frame with something to do (a standing target in view, a flyer
+    // or an enemy shot on screen), and the stretches of at least kQuietFrames frames
+    // without a flyer or an enemy shot on screen.
+    int firstActionFrame = -1;
+    struct Stretch {
+        int start = 0, frames = 0;
+    };
+    std::vector<Stretch> quiet;
+
+    // The bosses (MapMeasure): the frame the ground boss first showed and the frame it
+    // fell (-1: never); the hits the flying boss took, its parts shot down and the frames
+    // any part of it was on screen.
+    int bossSeenFrame = -1;
+    int bossFellFrame = -1;
+    int flyerBossHits = 0;
+    int flyerBossDowned = 0;
+    int flyerBossFrames = 0;
+
     double meanShots() const { return frames ? static_cast<double>(shotFrames) / frames : 0.0; }
 };
 
@@ -48,7 +78,11 @@ struct ReplayMeasure {
 // mission is over or the recording is. Throws std::runtime_error with the game's own
 // message when a data file is missing or damaged.
 ReplayMeasure replayMission(const std::filesystem::path& dataDir, uint8_t mission,
-                            const std::vector<uint8_t>& recording);
+                            const std::vector<uint8_t>& recording, const MapMeasure& map);
+
+// A second of play: the game runs 35 frames a second.
+inline constexpr int kFramesPerSecond = 35;
+inline constexpr int kQuietFrames = kFramesPerSecond;
 
 struct MissionMeasure {
     int mission = 0;
@@ -58,5 +92,9 @@ struct MissionMeasure {
 
 // One Markdown table, a row a mission.
 std::string difficultyTable(const std::vector<MissionMeasure>& missions);
+
+// The second table: each mission's bosses, the time its winning flight took to beat
+// them, and its rhythm (when there is first something to do, and the quiet stretches).
+std::string bossAndRhythmTable(const std::vector<MissionMeasure>& missions);
 
 }  // namespace zk::tools
