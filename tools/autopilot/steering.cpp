@@ -228,7 +228,12 @@ Glance glance(const Game& game) {
     g.shipX = w.player.x;
     g.viewLine = w.viewLine;
     for (int i = 1; i <= decltype(w.enemies)::kSize; ++i) {
-        if (w.enemies.active[i]) g.enemiesActive = static_cast<uint16_t>(g.enemiesActive | 1 << i);
+        if (!w.enemies.active[i]) continue;
+        g.enemiesActive = static_cast<uint16_t>(g.enemiesActive | 1 << i);
+        const ObjectRecord& e = w.enemies.slot[i];
+        if (e.script >= 1 && e.script <= kCells &&
+            static_cast<uint8_t>(map.flightScripts[e.script][1]) >= kBossPartHitPoints)
+            g.bossPartHp[i] = e.hitPoints;
     }
     for (int i = 1; i <= decltype(w.pickups)::kSize; ++i) {
         if (!w.pickups.active[i]) continue;
@@ -242,6 +247,16 @@ Glance glance(const Game& game) {
 FrameEvents between(const Glance& before, const Glance& after, const Game& now) {
     FrameEvents e;
     e.damage = std::max(0, before.hitPointsLeft - after.hitPointsLeft);
+    for (int i = 1; i <= decltype(now.world.enemies)::kSize; ++i) {
+        if (before.bossPartHp[i] < 0) continue;
+        // A part still there has lost what it was hit for; one gone with no hit points
+        // left (or wrapped by a hit after its last) was shot down; one gone whole left.
+        const int hp = now.world.enemies.slot[i].hitPoints;
+        if (after.bossPartHp[i] >= 0)
+            e.bossFlyerDamage += std::max(0, before.bossPartHp[i] - after.bossPartHp[i]);
+        else if (hp == 0 || hp > before.bossPartHp[i])
+            e.bossFlyerDamage += before.bossPartHp[i];
+    }
     e.wrecked = std::max(0, before.targetsLeft - after.targetsLeft);
     e.fallen = std::max(0, before.targetsStanding - after.targetsStanding);
     e.still = before.shipX == after.shipX && before.viewLine == after.viewLine;

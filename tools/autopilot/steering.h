@@ -43,13 +43,21 @@ struct Glance {
     int16_t pickupY[6] = {};
     int shipX = 0;
     int32_t viewLine = 0;
+    // The boss in the air: for each enemy slot that holds a part of it, the part's hit
+    // points; -1 for a slot that holds none.
+    int16_t bossPartHp[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 Glance glance(const Game& game);
 
+// A flyer this sturdy (its script's hit points) is part of a boss: damage to it counts
+// as damage to a target.
+inline constexpr int kBossPartHitPoints = 6;
+
 struct FrameEvents {
     int damage = 0;
-    int wrecked = 0;  // cells of targets
-    int fallen = 0;   // targets, a building of several cells counted once
+    int bossFlyerDamage = 0;  // hits on the parts of a boss in the air
+    int wrecked = 0;          // cells of targets
+    int fallen = 0;           // targets, a building of several cells counted once
     int shipsLost = 0;
     int enemiesReleased = 0;
     int enemiesShotDown = 0;
