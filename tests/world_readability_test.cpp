@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -184,6 +186,88 @@ TEST(WorldReadability, EnemyShotsAreNeverMistakenForStars) {
             SCOPED_TRACE(std::string(shot.what) + ", sprite " + std::to_string(i));
             EXPECT_TRUE(holdsSolidSquare(bank[static_cast<size_t>(i)], 3));
             EXPECT_GE(maskSize(bank[static_cast<size_t>(i)]), 4 * starSize + 5);
+        }
+    }
+}
+
+// The colour a thing is mostly painted in, leaving out black and the dark detail (its
+// outline and shading) and, for map blocks, the terrain shades it stands on; -1 when that
+// leaves less than a tenth of the thing (plain ground has no colour of its own).
+int mainColour(const std::vector<const SourceSprite*>& things, bool onGround) {
+    std::array<size_t, 16> count{};
+    size_t shown = 0;
+    for (const SourceSprite* thing : things)
+        for (int8_t pixel : thing->pixels) {
+            if (pixel == kTransparent) continue;
+            ++shown;
+            const bool dark = pixel == 0 || pixel == 1 || pixel == 10 || pixel == 11;
+            const bool ground = pixel == 2 || pixel == 4 || pixel == 12;
+            if (!dark && !(onGround && ground)) ++count[static_cast<size_t>(pixel)];
+        }
+    const auto most = std::max_element(count.begin(), count.end());
+    if (shown == 0 || *most * 10 < shown) return -1;
+    return static_cast<int>(most - count.begin());
+}
+
+double distance(const MissionImage& mission, int a, int b) {
+    double sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = mission.palette[static_cast<size_t>(3 * a + k)] -
+                         mission.palette[static_cast<size_t>(3 * b + k)];
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+// In every world the ship, each target and each piece of decor are painted in colours of
+// their own: a teal crystal beside a teal gun, or a roof in the ship's blue, hides what
+// the player must find. Compared by index and, for different indices, by how far apart
+// the mission's palette puts them. The landing pad, where the flight starts, is neither.
+TEST(WorldReadability, ShipTargetsAndDecorNeverShareTheirMainColour) {
+    const std::vector<SourceSprite> bank = blocks();
+    const std::vector<SourceSprite> fleet = ships();
+    ASSERT_GE(bank.size(), 2u);
+    ASSERT_GE(fleet.size(), 8u);
+    std::vector<const SourceSprite*> ship;
+    for (size_t i = 0; i < 8; ++i) ship.push_back(&fleet[i]);
+    const int shipColour = mainColour(ship, false);
+    ASSERT_GE(shipColour, 0);
+    const uint8_t pad = static_cast<uint8_t>(bank.size() - 1);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("mission " + std::to_string(n));
+        MissionImage mission;
+        const SourceFault fault = compileMissionSource(
+            sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
+        ASSERT_FALSE(fault) << fault.message;
+        std::vector<uint8_t> targets, decor;
+        for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
+            const uint8_t block = mission.cellBlock[c];
+            if (block == 255 || block == pad || block >= bank.size()) continue;
+            const bool target =
+                static_cast<int8_t>(mission.cellHitPoints[c]) > 0 || mission.cellLink[c] != 0;
+            std::vector<uint8_t>& into = target ? targets : decor;
+            if (std::find(into.begin(), into.end(), block) == into.end()) into.push_back(block);
+        }
+        struct Painted {
+            std::string what;
+            int colour;
+        };
+        std::vector<Painted> actors{{"the ship", shipColour}};
+        for (uint8_t block : targets) {
+            const int colour = mainColour({&bank[block]}, true);
+            if (colour >= 0) actors.push_back({"target block " + std::to_string(block), colour});
+        }
+        auto apart = [&](const Painted& a, const Painted& b) {
+            EXPECT_TRUE(a.colour != b.colour && distance(mission, a.colour, b.colour) >= 40.0)
+                << a.what << " (colour " << a.colour << ") and " << b.what << " (colour "
+                << b.colour << ") look alike";
+        };
+        for (size_t i = 1; i < actors.size(); ++i) apart(actors[0], actors[i]);
+        for (uint8_t block : decor) {
+            const int colour = mainColour({&bank[block]}, true);
+            if (colour < 0) continue;
+            const Painted piece{"decor block " + std::to_string(block), colour};
+            for (const Painted& actor : actors) apart(actor, piece);
         }
     }
 }

@@ -233,17 +233,17 @@ def fuel_tank():
     img = ground(32, 32, 605)
     m = blank(32, 32)
     # a small tank beside the big one, and the pipe between them
-    flat(m, 24, 24.5, 3.9, 3.8, 15, 13, 1, 1.2)
+    flat(m, 24, 24.5, 3.9, 3.8, 7, 14, 15, 1.2)
     put(m, 23, 23, 7)
     fill_rect(m, 20, 20, 23, 21, 6)
     fill_rect(m, 20, 21, 23, 21, 11)
     # the big tank: a round roof with a seam round it and a hatch at the top
-    flat(m, 14, 13, 11, 10.5, 15, 13, 1, 1.5)
+    flat(m, 14, 13, 11, 10.5, 7, 14, 15, 1.5)
     for x, y, nx, ny, d in in_ellipse(m, 14, 13, 11, 10.5):
         if 0.3 < d < 0.42:
-            m[y][x] = 15 if nx + ny < -0.1 else 1
+            m[y][x] = 7 if nx + ny < -0.1 else 15
         elif d < 0.3 and nx + ny < -0.55:
-            m[y][x] = 15
+            m[y][x] = 7
     flat(m, 14, 13, 2.5, 2.5, 8, 6, 11)
     put(m, 6, 8, 7)
     put(m, 7, 7, 7)
@@ -285,7 +285,7 @@ def hangar():
     for y in range(y0, y1 + 1):
         for x in range(x0, x1 + 1):
             t = (x - x0) / float(x1 - x0)
-            c = 8 if t < 0.3 else (6 if t < 0.66 else (11 if t < 0.94 else 1))
+            c = 8 if t < 0.16 else (6 if t < 0.7 else (11 if t < 0.94 else 1))
             if 0.08 < t < 0.13:
                 c = 7
             if (y - y0) % 8 == 7:
@@ -499,9 +499,14 @@ def wreck():
             for x in range(32):
                 if s[y][x] is T:
                     continue
+                # charred: the lit edges keep their light, the body is dark, with a few
+                # patches where the metal's own colour shows through the soot. A wreck
+                # never wears the targets' metal, which the EGA path shows cyan
                 c = s[y][x]
-                if c == 6 and pnoise(x, y, 8, 651 + k) > 0.68:
-                    c = 11 if pnoise(x, y, 4, 657) > 0.3 else 1
+                if c == 6:
+                    c = 1 if pnoise(x, y, 8, 651 + k) > 0.68 else 11
+                    if pnoise(x, y, 4, 657) > 0.75:
+                        c = 2
                 img[y][x] = c
     # cracks and the seams of the slab's plates
     for a, b in (((10, 3), (12, 14)), ((25, 5), (23, 16)), ((14, 20), (16, 30))):
@@ -513,7 +518,7 @@ def wreck():
         for (ax, ay), (bx, by) in zip(pts, pts[1:]):
             line(img, ax + 1, ay + 1, bx + 1, by + 1, 0)
             line(img, ax, ay, bx, by, 8)
-        put(img, pts[-1][0], pts[-1][1], 6)
+        put(img, pts[-1][0], pts[-1][1], 12)
     # rubble in the pit and the last embers
     for x, y, c in ((3, 24, 12), (4, 24, 2), (28, 21, 12), (28, 22, 2), (19, 17, 12),
                     (5, 19, 4), (26, 29, 12), (15, 3, 4)):
@@ -547,6 +552,9 @@ def landing_pad():
                 slab[y][x] = 14 if int((math.atan2(dy, dx) + 4) * 2.55) % 2 else 0
             elif r <= 9.3:
                 slab[y][x] = 6
+    # the slab in the terrain's light shade: a start cell, neither a target's metal nor
+    # the ground's texture
+    slab = [[12 if p == 6 else p for p in row] for row in slab]
     fill_rect(slab, 11, 10, 12, 21, 7)
     fill_rect(slab, 18, 10, 19, 21, 7)
     fill_rect(slab, 13, 15, 17, 16, 7)

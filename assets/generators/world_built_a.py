@@ -142,18 +142,18 @@ def truss_ns(img, y0=0, y1=31):
     """A truss 12 pixels wide (x 10-21) running north to south, open to the stars."""
     for y in range(y0, y1 + 1):
         img[y][10] = 12
-        img[y][11] = 6
-        img[y][20] = 6
+        img[y][11] = 4
+        img[y][20] = 4
         img[y][21] = 2
         k = y % 16
         if k in (0, 1):
-            fill_rect(img, 12, y, 19, y, 6 if k == 0 else 2)
+            fill_rect(img, 12, y, 19, y, 4 if k == 0 else 10)
             continue
         # the bracing zigzags across, two pixels wide
         t = k if k < 8 else 16 - k
         bx = 12 + int(round(t * 7 / 8.0))
-        put(img, bx, y, 6)
-        put(img, bx + 1 if bx < 19 else bx - 1, y, 2)
+        put(img, bx, y, 4)
+        put(img, bx + 1 if bx < 19 else bx - 1, y, 10)
     return img
 
 
@@ -343,7 +343,10 @@ TILES = [
 def tiles():
     out = {}
     for index, name, draw in TILES:
-        img = draw()
+        # The mid-tone 6 is the targets' metal, and the EGA path shows it cyan: roofs,
+        # hulls, streets and trusses take the terrain's light shade in its place, so that
+        # no vent or rivet looks like a gun and no street like a river.
+        img = [[12 if p == 6 else p for p in row] for row in draw()]
         assert len(img) == 32 and all(len(r) == 32 for r in img), name
         assert all(p is T or 0 <= p <= 15 for r in img for p in r), name
         out[index] = (name, img)

@@ -171,12 +171,12 @@ def lava_style(x, y, d, g, hw, under):
         if m > 0.74 and n < 0.55:
             return 1  # floating crust
         if m > 0.68 and n < 0.62:
-            return 13
+            return 15
         if n > 0.72:
             return 14
-        return 15 if n > 0.3 else 13
+        return 15 if n > 0.22 else 13
     if d < hw:
-        return 13
+        return 15 if hash2(x, y, 629) > 0.5 else 13
     if d < hw + 1:
         return 1
     if d < hw + 2.6:
@@ -260,9 +260,9 @@ def deck():
         for x in range(32):
             i, l, t, r, b = plate_at(x, y)
             if l == 0 or t == 0:
-                c = 2
+                c = 10 if (x + y) % 2 else 2
             elif l == 1 or t == 1:
-                c = 6
+                c = 12
             elif r == 0 or b == 0:
                 c = 10
             elif i in (1, 3) and (x + 2 * y) % 6 == 0 and (x // 2 + y) % 2 == 0:
@@ -310,7 +310,7 @@ def rampart(base):
             elif y == 6:
                 c = 12
             elif y in (7, 8):
-                c = 6
+                c = 4
             elif y == 9:
                 c = 10
             elif y <= 16:
@@ -318,7 +318,7 @@ def rampart(base):
             elif y == 17:
                 c = 12 if merlon else 2
             elif y <= 20:
-                c = (6 if x % 8 < 4 else 10) if merlon else 2
+                c = (4 if x % 8 < 4 else 10) if merlon else 2
             elif y <= 25:
                 # the south face, in coursed blocks
                 c = 1 if (y == 23 and x % 6 == 0) or (y == 25) else 2
@@ -334,7 +334,7 @@ def rampart(base):
 
 def tower(img, x0, x1, y0, y1):
     fill_rect(img, x0 + 2, y0 + 2, x1 + 2, y1 + 2, 1)  # shadow
-    fill_rect(img, x0, y0, x1, y1, 6)
+    fill_rect(img, x0, y0, x1, y1, 4)
     fill_rect(img, x0, y0, x1, y0, 12)
     fill_rect(img, x0, y0, x0, y1, 12)
     fill_rect(img, x1, y0 + 1, x1, y1, 10)

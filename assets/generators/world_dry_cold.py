@@ -42,7 +42,8 @@ def ground_px(x, y):
     if h < 0.012:
         return 2
     if r < -0.93:
-        return 2 if hash2(x, y, 619) > 0.35 else 4
+        # the deepest troughs in dark detail, black on the EGA path: the ground's grain there
+        return (10 if hash2(x, y, 623) > 0.55 else 2) if hash2(x, y, 619) > 0.35 else 4
     if r > 0.95 and hash2(x // 2, y, 621) > 0.72:
         return 12
     return 4
@@ -105,7 +106,7 @@ def rock(img, cx, cy, r, seed):
                 continue
             px, py = x + 0.5 - cx, y + 0.5 - cy
             lit = -(px + py) / (r * 1.414)
-            c = 12 if lit > 0.45 else (6 if lit > -0.2 else 2)
+            c = 12 if lit > 0.45 else (4 if lit > -0.2 else 2)
             if not inside(x + 1, y + 1):
                 c = 10
             img[y][x] = c
@@ -134,7 +135,7 @@ def pond():
                 c = 9
                 crack = math.sin(TAU * (x - 2 * y) / 23.0 + 3 * pnoise(x, y, 8, 631))
                 if abs(crack) < 0.08:
-                    c = 6
+                    c = 8
                 if dx + dy < -rr * 0.6 and d > rr - 4:
                     c = 1  # the rim's shadow on the near water
                 if dx + dy > rr * 0.4 and (x + 2 * y) % 7 == 0 and d < rr - 3:
@@ -222,10 +223,10 @@ def road_style(x, y, d, nx, ny, hw, under):
     """A packed track: two darker wheel ruts, a kerb of loose stones."""
     if d < hw - 1:
         if abs(d - hw * 0.5) < 0.75:
-            return 2
-        return 6 if hash2(x, y, 651) > 0.06 else 4
+            return 10
+        return 12 if hash2(x, y, 651) > 0.1 else 4
     if d < hw:
-        return 12 if (nx + ny) < 0 else 2
+        return 12 if (nx + ny) < 0 else 10
     if d < hw + 1 and (nx + ny) > 0:
         return 2 if hash2(x, y, 653) > 0.3 else None
     return None
@@ -238,13 +239,13 @@ def ridge_style(x, y, d, nx, ny, hw, under):
         s = (d if nx + ny > 0 else -d) / hw  # -1 .. 1 across the wall, + on the shade side
         facet = math.sin(TAU * (x + y * 0.6) / 7.0 + 2.5 * pnoise(x, y, 4, 661))
         if abs(facet) < 0.14:
-            return 3 if hash2(x, y, 663) > 0.5 else 11
+            return 8 if hash2(x, y, 663) > 0.5 else 11
         if s < -0.55:
             return 8 if facet > 0 else 12
         if s < 0.15:
-            return 12 if facet > 0.5 else 6
+            return 12 if facet > 0.5 else 9
         if s < 0.7:
-            return 6 if facet > 0 else 11
+            return 9 if facet > 0 else 11
         return 11 if facet > -0.4 else 1
     if d < hw + 2.5 and nx + ny > 0.3:
         return 1
@@ -339,17 +340,17 @@ def bridge():
             if x in (9, 23):
                 img[y][x] = 1  # the girders' dark outer edge
             elif x in (10, 22):
-                img[y][x] = 6 if y % 4 else 12  # girders, riveted
+                img[y][x] = 11 if y % 4 else 12  # girders, riveted
             else:
                 img[y][x] = 2 if y % 3 == 0 else deck[y][x]  # planks
         if img[y][24] == 0:
             img[y][24] = 1  # the deck's shadow in the drop
     for y in (y0 - 2, y1 + 2):  # abutments on both rims
-        fill_rect(img, 8, y, 24, y, 6)
+        fill_rect(img, 8, y, 24, y, 11)
         put(img, 8, y, 12)
         put(img, 24, y, 1)
     mid = (y0 + y1) // 2  # a pier in the drop, lit on its top
-    fill_rect(img, 25, mid - 1, 26, mid + 1, 6)
+    fill_rect(img, 25, mid - 1, 26, mid + 1, 11)
     put(img, 25, mid - 1, 12)
     fill_rect(img, 27, mid, 27, mid + 2, 1)
     return img
@@ -380,10 +381,10 @@ def prism(img, x, y, h, lean, seed, w=2):
             elif dx == 0:
                 c = 7 if k > h // 2 and hash2(k, x, seed) > 0.6 else 8
             else:
-                c = 6 if dx < sw else 11
+                c = 9 if dx < sw else 11
             put(img, cx + dx, y - k, c)
-    put(img, x - 1, y + 1, 3)
-    put(img, x, y + 1, 3)
+    put(img, x - 1, y + 1, 8)
+    put(img, x, y + 1, 8)
     put(img, x + 1, y + 1, 11)
     return img
 
@@ -410,7 +411,7 @@ def spire():
                                (19, 27, 7, 1, 1)]:
         prism(img, x, y, h, lean, x * 7 + y, w)
     for (x, y) in [(15, 23), (16, 23), (17, 23), (16, 24)]:
-        put(img, x, y, 3)
+        put(img, x, y, 7)
     return img
 
 
@@ -424,7 +425,7 @@ def glowing_pool():
             rr = 8.5 + 1.2 * math.sin(3 * a + 2.1) + 0.7 * math.sin(4 * a + 0.3)
             d = math.hypot(dx, dy * 1.1)
             if d < rr - 1:
-                img[y][x] = 8 if d < 2.2 else (3 if d < rr - 3 or dx + dy > 0 else 9)
+                img[y][x] = 7 if d < 1.6 else (8 if d < 3.6 else 9)
             elif d < rr:
                 img[y][x] = 1 if dx + dy < 0 else 12
             elif d < rr + 1.5 and dx + dy > 2:

@@ -64,6 +64,12 @@ def meadow(variant=0):
                     img[y + 1][x] = 2
             elif h < 0.02 and img[y][x] == 4:
                 img[y][x] = 2
+    # the darkest grain in the dark detail colour, which the EGA path shows black: there
+    # the three terrain shades are one grey, and this is what keeps the ground's texture
+    for y in range(32):
+        for x in range(32):
+            if img[y][x] == 2 and hash2(x, y, 615) > 0.45:
+                img[y][x] = 10
     return img
 
 
@@ -199,9 +205,9 @@ def trail_ns():
             d = poly_dist(x + 0.5, y + 0.5, pts)
             g = poly_dist(x + 1.2, y + 1.2, pts) - poly_dist(x - 0.2, y - 0.2, pts)
             if d < 4.8:
-                c = 6 if pnoise(x, y, 4, 681) > 0.22 else 2
+                c = 12 if pnoise(x, y, 4, 681) > 0.22 else 4
                 if abs(d - 2.6) < 0.5 and hash2(x, y // 3, 683) > 0.6:
-                    c = 2
+                    c = 10
                 floor[y][x] = c
             elif d < 5.8:
                 floor[y][x] = 10 if g < 0 else 12
@@ -257,10 +263,10 @@ ROAD_WOBBLE = 1.2
 def road_style(x, y, d, g, hw, under):
     if d < hw - 0.6:
         if abs(d - 2.4) < 0.5:
-            return 2 if hash2(x, y, 711) > 0.55 else 6  # wheel ruts
-        return 6 if hash2(x, y, 713) > 0.08 else 12
+            return 10 if hash2(x, y, 711) > 0.45 else 1  # wheel ruts
+        return 1 if hash2(x, y, 713) > 0.12 else 11
     if d < hw + 0.4:
-        return 2 if g < 0 else 12
+        return 10 if g < 0 else 12
     return None
 
 
@@ -281,7 +287,7 @@ def bridge():
             elif x == 11 or x == 20:
                 c = 2
             else:
-                c = 1 if (y - y0) % 3 == 2 else 6  # planks and their gaps
+                c = 1 if (y - y0) % 3 == 2 else 12  # planks and their gaps
             img[y][x] = c
     # rail posts and the shadow of the deck on the water
     for y in (y0, (y0 + y1) // 2, y1):
@@ -293,7 +299,7 @@ def bridge():
                 img[y][x] = 1 if x == 22 else 11
     # piers: stubs of stone in the water beside the deck
     for (px, py) in ((9, (y0 + y1) // 2 - 1), (22, (y0 + y1) // 2 - 1)):
-        fill_rect(img, px, py, px, py + 2, 6 if px == 9 else 1)
+        fill_rect(img, px, py, px, py + 2, 12 if px == 9 else 1)
     return img
 
 
@@ -410,10 +416,10 @@ def jetty():
             elif x == x1:
                 c = 1
             else:
-                c = 10 if (y - top) % 3 == 2 else 6  # planks
+                c = 10 if (y - top) % 3 == 2 else 12  # planks
             img[y][x] = c
     # the pier head, a little wider, and the piles that carry it over the water
-    fill_rect(img, x0 - 2, end - 3, x1 + 2, end, 6)
+    fill_rect(img, x0 - 2, end - 3, x1 + 2, end, 4)
     for y in range(end - 3, end + 1):
         if (y - top) % 3 == 2:
             fill_rect(img, x0 - 1, y, x1 + 1, y, 10)
