@@ -6,7 +6,9 @@
 #include <string>
 
 #include "hosts/common/standard_streams.h"
+#include "platform/printable.h"
 #include "tools/commands.h"
+#include "tools/tool_support.h"
 
 namespace {
 
@@ -68,10 +70,10 @@ int main(int argc, char** argv) {
         try {
             return c.run(args);
         } catch (const std::exception& e) {
-            std::cerr << "zandork-data " << c.name << ": " << e.what() << "\n";
-            return 1;
+            return zk::tools::fail(c.name, e.what());
         }
     }
-    std::cerr << "zandork-data: unknown command \"" << argv[1] << "\" (try --help)\n";
+    std::cerr << "zandork-data: unknown command \"" << zk::text::printable(argv[1])
+              << "\" (try --help)\n";
     return 2;
 }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "display/sprite_bank.h"
+#include "platform/printable.h"
 #include "tools/commands.h"
 #include "tools/mission_source.h"
 #include "tools/tool_support.h"
@@ -48,14 +49,15 @@ int missionCheck(const Args& args) {
         blockCount = bank.spriteCount;
     }
     const auto faults = checkMissionFile(*bytes, blockCount);
+    const std::string shown = text::printable(args[0], text::kShownNameBytes);
     size_t warnings = 0;
     for (const MissionFault& f : faults) {
-        std::cout << args[0] << ": " << (f.warning ? "warning: " : "") << f.message << "\n";
+        std::cout << shown << ": " << (f.warning ? "warning: " : "") << f.message << "\n";
         warnings += f.warning ? 1 : 0;
     }
     // Warnings alone leave a map the game plays: the check passes.
     if (warnings == faults.size()) {
-        std::cout << args[0] << ": no faults";
+        std::cout << shown << ": no faults";
         if (warnings) std::cout << ", " << warnings << (warnings == 1 ? " warning" : " warnings");
         std::cout << "\n";
     }

@@ -11,6 +11,7 @@
 #include "hosts/common/png_io.h"
 #include "images/ilbm.h"
 #include "images/intro.h"
+#include "platform/printable.h"
 #include "tools/commands.h"
 #include "tools/tool_support.h"
 
@@ -223,7 +224,8 @@ int pictureCompile(const Args& args) {
     bool adjusted = false;
     std::vector<uint8_t> file = buildIlbm(*image, &adjusted);
     if (adjusted)
-        std::cerr << "zandork-data " << command << ": " << args[0]
+        std::cerr << "zandork-data " << command << ": "
+                  << text::printable(args[0], text::kShownNameBytes)
                   << ": the palette spells \"BODY\", which would mislead the game's reader; "
                      "the lowest bit of one colour component was changed\n";
     if (file.size() > kFileBufferSize)

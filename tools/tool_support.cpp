@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
+#include "platform/printable.h"
 
 namespace zk::tools {
 
@@ -77,7 +78,10 @@ bool writeText(const std::filesystem::path& path, const std::string& text, std::
 }
 
 int fail(const std::string& command, const std::string& message) {
-    std::cerr << "zandork-data " << command << ": " << message << "\n";
+    // Every fault leaves by this door, with what it echoes of the command line and the
+    // sources (file names, words of a line) shown as text and held to a few lines.
+    std::cerr << "zandork-data " << command << ": "
+              << text::printable(message, 2 * text::kShownNameBytes) << "\n";
     return 1;
 }
 

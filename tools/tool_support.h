@@ -42,7 +42,8 @@ bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
                 std::string* fault);
 bool writeText(const std::filesystem::path& path, const std::string& text, std::string* fault);
 
-// Prints "zandork-data COMMAND: message" to standard error and returns exit code 1.
+// Prints "zandork-data COMMAND: message" to standard error, control bytes escaped and a
+// very long message cut, and returns exit code 1.
 int fail(const std::string& command, const std::string& message);
 // Prints the usage line of a command and returns exit code 2.
 int usage(const std::string& command, const std::string& arguments);
