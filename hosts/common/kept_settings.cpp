@@ -33,10 +33,14 @@ std::string keepSoundSetting(const std::string& path, int sound,
                 return std::vector<uint8_t>(text.begin(), text.end());
             },
             notSettingsText, wait);
-        if (kept.ok) return kept.warning.empty() ? "" : text::printable(path) + ": " + kept.warning;
+        if (kept.ok)
+            return kept.warning.empty()
+                       ? ""
+                       : text::printable(path, text::kShownNameBytes) + ": " + kept.warning;
         fault = kept.fault;
     }
-    return text::printable(path) + ": " + fault + "; the sound setting is not kept";
+    return text::printable(path, text::kShownNameBytes) + ": " + fault +
+           "; the sound setting is not kept";
 }
 
 }  // namespace zk

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         zk::findDataDirectory(settings.data, env, programPath(argv[0]), warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "zandork: %s\n", w.c_str());
     if (std::error_code ec; !std::filesystem::is_directory(data, ec)) {
-        tellFatal(zk::text::printable(data.string()) +
+        tellFatal(zk::text::printable(data.string(), zk::text::kShownNameBytes) +
                   ": no such directory; the game's files are looked for there "
                   "(ZANDORK_DATA, or the data setting)");
         return 1;
@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
         zk::sdl::SdlHost host(options);
         if (sayHow)
             std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
-                         host.pictureDescription().c_str(), data.c_str());
+                         host.pictureDescription().c_str(),
+                         zk::text::printable(data.string(), zk::text::kShownNameBytes).c_str());
         // The pace in use, said at start: the modelled display's, or the monitor's.
         const double modelledHz = 1e9 / static_cast<double>(machine.vga.refreshPeriodNs());
         if (settings.displayLocked) {
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork",
                                      machine.dos.printed().back().c_str(), nullptr);
         if (std::string error; !recorder.finish(host.flips(), machine.now(), code, &error))
-            std::fprintf(stderr, "zandork: %s\n", zk::text::printable(error).c_str());
+            std::fprintf(stderr, "zandork: %s\n",
+                         zk::text::printable(error, zk::text::kShownNameBytes).c_str());
         if (host.chosenSound() && host.chosenSound() != settings.sound)
             if (const std::string said = zk::keepSoundSetting(
                     zk::settingsPath(env), *host.chosenSound(), zk::endSignalPending);
