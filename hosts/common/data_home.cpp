@@ -10,6 +10,7 @@
 #include "platform/file_commit.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
+#include "platform/printable.h"
 
 namespace zk {
 
@@ -31,6 +32,11 @@ fs::path userDataDirectory(const EnvLookup& env) {
 }
 
 namespace {
+
+// A path from the environment or the disk, as a message shows it.
+std::string shown(const fs::path& path) {
+    return text::printable(path.string(), text::kShownNameBytes);
+}
 
 std::string lowered(std::string name) {
     for (char& c : name)
@@ -56,13 +62,13 @@ bool copyFiles(const fs::path& from, const fs::path& to, std::vector<std::string
         if (read.ok() && readFile(target, Dos::kLargestFile).bytes == read.bytes) continue;
         if (read.ok()) writeOutputFile(target, read.bytes, &fault);
         if (!fault.empty()) {
-            warnings.push_back(target.string() + ": cannot be copied from " +
-                               entry.path().string() + " (" + fault + ")");
+            warnings.push_back(shown(target) + ": cannot be copied from " + shown(entry.path()) +
+                               " (" + fault + ")");
             whole = false;
         }
     }
     if (ec) {
-        warnings.push_back(from.string() + ": cannot be read (" + ec.message() + ")");
+        warnings.push_back(shown(from) + ": cannot be read (" + ec.message() + ")");
         whole = false;
     }
     return whole;
@@ -101,7 +107,7 @@ bool seedDataDirectory(const fs::path& from, const fs::path& to,
     fs::path staging = to;
     staging += ".tmp." + std::to_string(::getpid()) + ".1";
     if (!fs::create_directory(staging, ec)) {
-        warnings.push_back(to.string() + ": cannot be made (" +
+        warnings.push_back(shown(to) + ": cannot be made (" +
                            (ec ? ec.message() : std::string("its temporary name is taken")) + ")");
         return false;
     }
@@ -113,7 +119,7 @@ bool seedDataDirectory(const fs::path& from, const fs::path& to,
             removeCopyLeftBehind(staging);
             return copyFiles(from, to, warnings);
         }
-        warnings.push_back(to.string() + ": cannot be made (" + ec.message() + ")");
+        warnings.push_back(shown(to) + ": cannot be made (" + ec.message() + ")");
     }
     removeCopyLeftBehind(staging);
     return false;
@@ -136,7 +142,7 @@ fs::path findDataDirectory(const std::string& configured, const EnvLookup& env,
         }
         std::error_code ec;
         if (fs::exists(mine, ec) && !fs::is_directory(mine, ec)) {
-            warnings.push_back(mine.string() +
+            warnings.push_back(shown(mine) +
                                " is not a directory; set XDG_DATA_HOME (or HOME) to one. "
                                "Playing from the installed data");
             return shipped;
@@ -144,9 +150,9 @@ fs::path findDataDirectory(const std::string& configured, const EnvLookup& env,
         if (!seedDataDirectory(shipped, mine, warnings)) {
             // Half a copy could mix two versions of the game's files: the installed
             // data is whole, so the game is played from there.
-            warnings.push_back("playing from the installed data in " + shipped.string() +
+            warnings.push_back("playing from the installed data in " + shown(shipped) +
                                ", where the best times may not be kept; make room in " +
-                               mine.parent_path().string() +
+                               shown(mine.parent_path()) +
                                ", or set XDG_DATA_HOME (or HOME) to a directory that can "
                                "hold a copy");
             return shipped;

@@ -4,6 +4,7 @@
 
 #include "hosts/common/bindings.h"
 #include "platform/file_write.h"
+#include "platform/printable.h"
 
 namespace zk {
 
@@ -71,7 +72,7 @@ std::string recordingHeaderText(const RecordingHeader& header) {
 bool KeyRecorder::open(const std::string& path, const RecordingHeader& header, std::string* error) {
     std::string fault;
     if (!out_.open(path, &fault)) {
-        if (error) *error = path + ": " + fault;
+        if (error) *error = text::printable(path, text::kShownNameBytes) + ": " + fault;
         return false;
     }
     path_ = path;
@@ -99,7 +100,7 @@ bool KeyRecorder::finish(int flips, int64_t nowNs, int exitCode, std::string* er
                std::to_string(exitCode) + "\n");
     std::string fault;
     if (out_.finish(&fault)) return true;
-    if (error) *error = path_ + ": " + fault;
+    if (error) *error = text::printable(path_, text::kShownNameBytes) + ": " + fault;
     return false;
 }
 

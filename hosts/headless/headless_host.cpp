@@ -12,11 +12,21 @@
 #include "hosts/headless/trace_line.h"
 #include "platform/file_write.h"
 #include "platform/machine.h"
+#include "platform/printable.h"
 #include "shell/game.h"
 #include "shell/game_flow.h"
 #include "shell/program.h"
 
 namespace zk {
+
+namespace {
+
+// A file name the player gave, as a message shows it.
+std::string shownName(const std::string& path) {
+    return text::printable(path, text::kShownNameBytes);
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(HeadlessOptions options, std::vector<ScriptEvent> script)
     : options_(std::move(options)), script_(std::move(script)) {
@@ -45,7 +55,7 @@ bool HeadlessHost::open(std::string* error) {
     if (options_.tracePath.empty()) return true;
     std::string fault;
     if (!trace_.open(options_.tracePath, &fault)) {
-        if (error) *error = options_.tracePath + ": " + fault;
+        if (error) *error = shownName(options_.tracePath) + ": " + fault;
         return false;
     }
     return true;
@@ -153,11 +163,11 @@ bool HeadlessHost::writeDemo(std::string* error) {
     if (options_.demoOutPath.empty()) return true;
     std::string fault;
     if (!writeOutputFile(options_.demoOutPath, demo_, &fault)) {
-        if (error) *error = options_.demoOutPath + ": " + fault;
+        if (error) *error = shownName(options_.demoOutPath) + ": " + fault;
         return false;
     }
     if (demoState_ == DemoState::Waiting)
-        std::cerr << options_.demoOutPath << ": empty; no mission was played\n";
+        std::cerr << shownName(options_.demoOutPath) << ": empty; no mission was played\n";
     return true;
 }
 
@@ -213,8 +223,8 @@ void HeadlessHost::onFlip(Machine& machine, uint16_t /*start*/) {
         game_->playFrameNumber > 0 && missionGoesOn(*game_)) {
         const int left = game_->counters.targetsLeft;
         endReplay(*game_, false,
-                  options_.replayPath + ": the recording ended with " + std::to_string(left) +
-                      (left == 1 ? " target left" : " targets left"));
+                  shownName(options_.replayPath) + ": the recording ended with " +
+                      std::to_string(left) + (left == 1 ? " target left" : " targets left"));
     }
     if (options_.maxFlips >= 0 && flipCount_ >= options_.maxFlips) {
         // A screenshot of this very flip needs the refresh that shows it.
@@ -282,7 +292,8 @@ bool HeadlessHost::finish(Machine& machine, std::string* error) {
         if (error && ok) *error = fault;
         ok = false;
     };
-    if (std::string fault; !trace_.finish(&fault)) fail(options_.tracePath + ": " + fault);
+    if (std::string fault; !trace_.finish(&fault))
+        fail(shownName(options_.tracePath) + ": " + fault);
     if (renderer_) {
         renderer_->renderUntil(machine.now(), samples_);
         std::string wavError;
@@ -291,10 +302,11 @@ bool HeadlessHost::finish(Machine& machine, std::string* error) {
     std::string demoError;
     if (!writeDemo(&demoError)) fail(demoError);
     for (const ScreenshotRequest& shot : options_.timedShots) {
-        std::cerr << shot.path << ": not written; the run ended before " << shot.flip << " ms\n";
+        std::cerr << shownName(shot.path) << ": not written; the run ended before " << shot.flip
+                  << " ms\n";
     }
     for (const ScreenshotRequest& shot : options_.shots) {
-        std::cerr << shot.path << ": not written; the run ended at flip " << flipCount_
+        std::cerr << shownName(shot.path) << ": not written; the run ended at flip " << flipCount_
                   << ", before flip " << shot.flip << " was shown\n";
     }
     return ok;
