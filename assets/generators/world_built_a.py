@@ -15,7 +15,7 @@ join end to end.
 
 import math
 
-from artlib import T, CORNERS, blank, copy, put, fill_rect, disc, hash2, poly_dist, transpose, bend
+from artlib import T, CORNERS, blank, copy, put, fill_rect, hash2, pnoise, poly_dist, transpose, bend
 
 # ---------------------------------------------------------------- the plate
 
@@ -53,18 +53,22 @@ def ribbed(img, x0, y0, x1, y1):
 
 
 def plate():
-    """The quietest plate, the one laid most: a strip of ribbed sheet, a hatch and a row
-    of rivets, set off-centre so that a field of them does not line up in squares."""
+    """The quietest plate, the one laid most: open roof, weathered in broad patches that
+    run on across its edges, the end of one sheet and a few rivets off the middle.
+    No object of its own, so a field of it reads as one roof rather than squares each
+    with a motif; the ventilators and skylights of the other plates stand where the map
+    puts them."""
     img = plain_plate()
-    ribbed(img, 5, 7, 12, 23)
-    panel(img, 18, 17, 26, 25)
-    fill_rect(img, 20, 19, 24, 19, 2)  # the hatch's handle slot
-    rivets(img, 17, 8, 27, 8, 5)
-    # a stain of old rain beside the strip, darker plate rather than a pattern
-    for y in range(24, 29):
-        for x in range(4, 14):
-            if hash2(x // 2, y // 2, 17) > 0.8:
-                img[y][x] = 2
+    for y in range(32):
+        for x in range(32):
+            v = pnoise(x, y, 16, 19) * 0.6 + pnoise(x, y, 4, 23) * 0.4
+            if v > 0.7 and hash2(x, y, 29) > 0.55:
+                img[y][x] = 2  # weathered sheet, darker plate rather than a pattern
+    for x in range(9, 32):  # the lapped end of a sheet, lit lip over its shade
+        img[21][x] = 12 if x % 7 else 2
+        img[22][x] = 2
+    rivets(img, 3, 24, 28, 24, 7)
+    rivets(img, 26, 3, 26, 17, 7)
     return img
 
 
@@ -78,35 +82,27 @@ def shadowed_box(img, x0, y0, x1, y1, top=6, lit=12, dark=2, cast=1, depth=2):
     fill_rect(img, x1, y0 + 1, x1, y1, dark)
 
 
-def fan(img, cx, cy, r):
-    disc(img, cx + 1.5, cy + 1.5, r, 1)
-    disc(img, cx, cy, r, 6)
-    for y in range(32):
-        for x in range(32):
-            dx, dy = x + 0.5 - cx, y + 0.5 - cy
-            d = math.hypot(dx, dy)
-            if d < r - 1.2:
-                a = math.atan2(dy, dx)
-                img[y][x] = 2 if math.sin(3 * a + d * 0.5) > 0.1 else 11
-            elif d < r and dx + dy < -1:
-                img[y][x] = 12
-    disc(img, cx, cy, 1.2, 6)
+def louvres(img, x0, y0, x1, y1):
+    """A roof ventilator seen from above: a long low box with slats across it. Square and
+    slatted, so it never passes for a radar dish or a gun."""
+    shadowed_box(img, x0, y0, x1, y1)
+    for y in range(y0 + 2, y1 - 1, 2):
+        fill_rect(img, x0 + 2, y, x1 - 2, y, 11)
 
 
 def plate_vents():
+    """Plant on the roof: ventilators and a duct, strung along one side of the tile."""
     img = plain_plate()
-    shadowed_box(img, 4, 5, 13, 12)
-    for y in range(7, 12, 2):
-        fill_rect(img, 6, y, 11, y, 11)
-    shadowed_box(img, 4, 17, 9, 26)
-    fill_rect(img, 6, 19, 7, 24, 11)
-    fan(img, 21, 20, 6.5)
-    # a pipe from the box to the fan, lying on the plate
+    louvres(img, 4, 4, 13, 13)
+    louvres(img, 18, 17, 27, 28)
+    shadowed_box(img, 4, 18, 9, 26)
+    fill_rect(img, 6, 20, 7, 24, 11)
+    # a duct from the first ventilator to the second, lying on the plate
     fill_rect(img, 14, 8, 22, 9, 6)
     fill_rect(img, 15, 10, 23, 10, 2)
-    fill_rect(img, 21, 10, 22, 12, 6)
-    fill_rect(img, 23, 10, 23, 12, 2)
-    rivets(img, 26, 4, 26, 10, 3)
+    fill_rect(img, 21, 10, 22, 16, 6)
+    fill_rect(img, 23, 10, 23, 16, 2)
+    rivets(img, 27, 4, 27, 13, 3)
     return img
 
 
