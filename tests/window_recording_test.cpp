@@ -261,6 +261,13 @@ TEST(KeyRecording, HeaderIsReadFromTheText) {
     EXPECT_EQ(sound.startSound, 3);
     EXPECT_FALSE(applyScriptHeader("#! sound 4\n", "k.txt", false, false, sound, &error));
     EXPECT_EQ(error, "k.txt:1: bad sound setting \"4\" (want 0 to 3)");
+
+    // An argument holding a line break stays on its own line: no key line is slipped in.
+    RecordingHeader odd;
+    odd.args = {"e\n100 quit"};
+    const std::string text = recordingHeaderText(odd);
+    EXPECT_NE(text.find("#! args e\\x0a100 quit\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n100 quit"), std::string::npos) << text;
 }
 
 TEST(DataHome, InstalledDataIsCopiedForThePlayerKeepingTheBestTimes) {

@@ -63,7 +63,9 @@ std::string recordingHeaderText(const RecordingHeader& header) {
     text += "#! fps " + std::to_string(header.fps) + "\n";
     text += std::string("#! adapter ") + (header.ega ? "ega" : "vga") + "\n";
     text += "#! args";
-    for (const std::string& a : header.args) text += " " + a;
+    // As text: an argument holding a line break must not add lines of its own. The
+    // game takes only "e" or "v", which stay as they are.
+    for (const std::string& a : header.args) text += " " + text::printable(a);
     text += "\n";
     if (header.sound != 1) text += "#! sound " + std::to_string(header.sound) + "\n";
     return text;

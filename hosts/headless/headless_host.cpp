@@ -48,7 +48,7 @@ bool HeadlessHost::open(std::string* error) {
          {&options_.tracePath, &options_.wavPath, &options_.demoOutPath}) {
         if (output->empty()) continue;
         if (std::string fault = outputFault(*output); !fault.empty()) {
-            if (error) *error = *output + ": " + fault;
+            if (error) *error = shownName(*output) + ": " + fault;
             return false;
         }
     }
