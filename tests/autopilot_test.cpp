@@ -15,6 +15,7 @@
 #include "tools/autopilot/mission_runner.h"
 #include "tools/autopilot/planner.h"
 #include "tools/autopilot/recording.h"
+#include "tools/autopilot/steering.h"
 #include "whole_game_support.h"
 
 namespace zk::test {
@@ -166,6 +167,43 @@ TEST(Autopilot, WinningRecordingWinsTheMissionInTheHeadlessRunner) {
                                (standing == 1 ? " target left" : " targets left")),
         std::string::npos)
         << unfinished.output;
+}
+
+// A boss in the air counts as a target: what a frame took off the parts of sturdy flyers
+// is damage, read slot by slot; a part that flew off whole, or an ordinary flyer hit, is
+// none.
+TEST(AutopilotAttacks, HitsOnABossInTheAirCountAsDamage) {
+    constexpr int kPartCell = 45, kFlyerCell = 46;
+    struct Case {
+        const char* what;
+        int cell;  // the releasing cell: its script gives 8 or 2 hit points
+        uint8_t hpBefore;
+        uint8_t hpAfter;
+        bool activeAfter;
+        int damage;
+    };
+    const Case cases[] = {
+        {"a part hit twice", kPartCell, 8, 6, true, 2},
+        {"a part shot down by its last hit", kPartCell, 1, 0, false, 1},
+        {"a part hit once more after its last", kPartCell, 1, 255, false, 1},
+        {"a part that flew off whole", kPartCell, 5, 5, false, 0},
+        {"an ordinary flyer hit", kFlyerCell, 2, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameplayRig rig;
+        Game& g = *rig.game;
+        g.map.flightScripts[kPartCell][1] = 8;
+        g.map.flightScripts[kFlyerCell][1] = 2;
+        g.world.enemies.active[3] = true;
+        g.world.enemies.slot[3].script = static_cast<int16_t>(c.cell);
+        g.world.enemies.slot[3].hitPoints = c.hpBefore;
+        const autopilot::Glance before = autopilot::glance(g);
+        g.world.enemies.active[3] = c.activeAfter;
+        g.world.enemies.slot[3].hitPoints = c.hpAfter;
+        const autopilot::Glance after = autopilot::glance(g);
+        EXPECT_EQ(autopilot::between(before, after, g).bossFlyerDamage, c.damage);
+    }
 }
 
 // Maps that once held the search in a loop: every future that attacked lost a ship, so
