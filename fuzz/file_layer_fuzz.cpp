@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <system_error>
 
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "platform/costs.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
 
 namespace zk {
 

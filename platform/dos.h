@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "files/file_commit.h"
+#include "files/file_read.h"
 #include "platform/clock.h"
-#include "platform/file_commit.h"
-#include "platform/file_read.h"
 
 namespace zk {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "hosts/common/data_home.h"
 #include "hosts/common/settings.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

@@ -2,7 +2,7 @@
 // only so long, a signal gives the wait up, and where the directory cannot be locked a
 // lock file keeps two games at once from losing each other's records.
 
-#include "platform/file_lock.h"
+#include "files/file_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_commit.h"
+#include "files/file_commit.h"
 #include "test_support.h"
 
 namespace zk {

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "files/file_commit.h"
+#include "files/output_file.h"
 #include "hosts/common/data_home.h"
 #include "hosts/common/kept_settings.h"
-#include "platform/file_commit.h"
-#include "platform/output_file.h"
 #include "shell/startup.h"
 #include "test_support.h"
 #include "whole_game_support.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "files/file_write.h"
 #include "hosts/common/settings.h"
 #include "hosts/common/text.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/mission_recording.h"
-#include "platform/file_write.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_commit.h"
+#include "files/file_commit.h"
 
 namespace zk::test {
 

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "files/printable.h"
 #include "hosts/common/standard_streams.h"
-#include "platform/printable.h"
 #include "tools/commands.h"
 #include "tools/tool_support.h"
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "display/sprite_bank.h"
-#include "platform/printable.h"
+#include "files/printable.h"
 #include "tools/commands.h"
 #include "tools/mission_source.h"
 #include "tools/tool_support.h"

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <string>
 
+#include "files/printable.h"
 #include "hosts/common/png_io.h"
 #include "images/ilbm.h"
 #include "images/intro.h"
-#include "platform/printable.h"
 #include "tools/commands.h"
 #include "tools/tool_support.h"
 

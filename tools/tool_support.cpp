@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "display/video.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
+#include "files/printable.h"
 #include "hosts/headless/mission_recording.h"
 #include "platform/dos.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
-#include "platform/printable.h"
 
 namespace zk::tools {
 

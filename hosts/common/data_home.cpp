@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <system_error>
 
+#include "files/file_commit.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
+#include "files/printable.h"
 #include "platform/dos.h"
-#include "platform/file_commit.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
-#include "platform/printable.h"
 
 namespace zk {
 

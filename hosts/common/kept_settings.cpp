@@ -5,10 +5,10 @@
 #include <system_error>
 #include <vector>
 
+#include "files/file_commit.h"
+#include "files/file_write.h"
 #include "hosts/common/settings.h"
 #include "hosts/common/text.h"
-#include "platform/file_commit.h"
-#include "platform/file_write.h"
 
 namespace zk {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "files/file_write.h"
+#include "files/printable.h"
 #include "hosts/common/bindings.h"
-#include "platform/file_write.h"
-#include "platform/printable.h"
 
 namespace zk {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "files/file_read.h"
 #include "hosts/common/text.h"
-#include "platform/file_read.h"
 
 namespace zk {
 

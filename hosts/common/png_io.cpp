@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "hosts/common/text.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
 
 namespace zk {
 namespace {

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "files/file_read.h"
 #include "hosts/common/text.h"
-#include "platform/file_read.h"
 
 namespace zk {
 

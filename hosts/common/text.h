@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/printable.h"
+#include "files/printable.h"
 
 namespace zk::text {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/file_write.h"
 #include "hosts/common/text.h"
-#include "platform/file_write.h"
 
 namespace zk {
 namespace {

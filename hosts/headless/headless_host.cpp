@@ -5,14 +5,14 @@
 #include <iostream>
 #include <thread>
 
+#include "files/file_write.h"
+#include "files/printable.h"
 #include "hosts/common/end_signals.h"
 #include "hosts/common/rgb_image.h"
 #include "hosts/common/wav_writer.h"
 #include "hosts/headless/mission_recording.h"
 #include "hosts/headless/trace_line.h"
-#include "platform/file_write.h"
 #include "platform/machine.h"
-#include "platform/printable.h"
 #include "shell/game.h"
 #include "shell/game_flow.h"
 #include "shell/program.h"

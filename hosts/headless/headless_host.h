@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "files/output_file.h"
 #include "hosts/audio/speaker_renderer.h"
 #include "hosts/common/end_signals.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/pacing.h"
 #include "hosts/headless/headless_options.h"
 #include "platform/host.h"
-#include "platform/output_file.h"
 #include "platform/pit.h"
 #include "shell/game.h"
 

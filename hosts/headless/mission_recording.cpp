@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "files/file_read.h"
 #include "hosts/common/text.h"
 #include "input_sound/keyboard.h"
-#include "platform/file_read.h"
 
 namespace zk {
 

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "hosts/common/data_home.h"
 #include "hosts/common/end_signals.h"
 #include "hosts/common/kept_settings.h"
@@ -42,8 +44,6 @@
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/costs.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 

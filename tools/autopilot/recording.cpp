@@ -4,10 +4,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "gameplay/mission_map.h"
 #include "platform/dos.h"
-#include "platform/file_read.h"
-#include "platform/file_write.h"
 
 namespace zk::autopilot {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files/file_read.h"
 #include "hosts/audio/speaker_renderer.h"
 #include "hosts/common/pacing.h"
 #include "input_sound/keyboard.h"
-#include "platform/file_read.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "shell/game.h"

@@ -1,4 +1,4 @@
-#include "platform/printable.h"
+#include "files/printable.h"
 
 namespace zk::text {
 

@@ -1,12 +1,12 @@
-#include "platform/file_write.h"
+#include "files/file_write.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_commit.h"
-#include "platform/printable.h"
+#include "files/file_commit.h"
+#include "files/printable.h"
 
 namespace zk {
 

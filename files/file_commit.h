@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_lock.h"
+#include "files/file_lock.h"
 
 namespace zk {
 

@@ -1,4 +1,4 @@
-#include "platform/output_file.h"
+#include "files/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/file_commit.h"
-#include "platform/file_write.h"
+#include "files/file_commit.h"
+#include "files/file_write.h"
 
 namespace zk {
 

@@ -1,4 +1,4 @@
-#include "platform/file_commit.h"
+#include "files/file_commit.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/file_read.h"
+#include "files/file_read.h"
 
 namespace zk {
 

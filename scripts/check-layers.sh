@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Holds every source file to its layer: a file may include only its own layer and the
+# layers below it, never one above, and no host another host's folder. Layers, from
+# the floor up:
+#   files/                        the player's real files (one reader, one writer, locks)
+#   platform/                     the modelled PC (it reads and writes through files/)
+#   shell/ display/ images/ input_sound/ gameplay/ screens/    the game
+#   hosts/common/ hosts/audio/    the host kit
+#   hosts/headless/ hosts/sdl/ hosts/web/                      the hosts, each on its own
+# Prints each include that breaks the rule and fails; run by the tests and CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+game='shell|display|images|input_sound|gameplay|screens'
+kit='hosts/common|hosts/audio'
+# Where a host still reaches into another's folder, named here until it no longer
+# does: the window and the page trace and follow through the headless runner.
+declare -A allowed=(
+    [files]='files'
+    [platform]='platform|files'
+    [game]="$game|platform|files"
+    [kit]="$kit|$game|platform|files"
+    [hosts/headless]="hosts/headless|$kit|$game|platform|files"
+    [hosts/sdl]="hosts/sdl|hosts/headless|$kit|$game|platform|files"
+    [hosts/web]="hosts/web|hosts/headless|$kit|$game|platform|files"
+)
+
+layer_of() {
+    case "$1" in
+        files/*) echo files ;;
+        platform/*) echo platform ;;
+        shell/* | display/* | images/* | input_sound/* | gameplay/* | screens/*) echo game ;;
+        hosts/common/* | hosts/audio/*) echo kit ;;
+        hosts/headless/*) echo hosts/headless ;;
+        hosts/sdl/*) echo hosts/sdl ;;
+        hosts/web/*) echo hosts/web ;;
+        *) echo "" ;;
+    esac
+}
+
+broken=0
+while IFS= read -r file; do
+    layer="$(layer_of "$file")"
+    [ -n "$layer" ] || continue
+    while IFS= read -r line; do
+        target="$(sed -E 's/^[0-9]+:#include "([^"]+)".*/\1/' <<<"$line")"
+        case "$target" in */*) ;; *) continue ;; esac  # a header beside it
+        if ! grep -qE "^(${allowed[$layer]})/" <<<"$target"; then
+            echo "$file:${line%%:*}: includes $target, which is above or beside its layer ($layer)"
+            broken=1
+        fi
+    done < <(grep -nE '^#include "' "$file" || true)
+done < <(git ls-files '*.cpp' '*.h')
+if [ "$broken" -ne 0 ]; then
+    echo "check-layers: includes that break the layers (see the list of layers at the top of $0)" >&2
+    exit 1
+fi
+echo "check-layers: every include keeps to its layer"
