@@ -118,8 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         for (size_t i = 0; i < header->size(); ++i) {
             fuzz::require((*header)[i].name != "end");
-            for (size_t j = 0; j < i; ++j)
-                fuzz::require((*header)[j].name != (*header)[i].name);
+            for (size_t j = 0; j < i; ++j) fuzz::require((*header)[j].name != (*header)[i].name);
         }
     }
 
