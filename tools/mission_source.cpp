@@ -402,7 +402,7 @@ const std::set<std::string_view> kStatements = {"legend", "map",         "palett
 
 enum class Section { None, Legend, Map, Palette, Cell, Record };
 
-struct CellSpec {
+struct CellDeclaration {
     int line = 0;
     std::optional<long> target, parts, hp, link, dirs, speed, shot, rate, missile;
     bool linked = false;
@@ -411,7 +411,7 @@ struct CellSpec {
     int shapeLine = 0;
 };
 
-struct ReleaseSpec {
+struct ReleaseDeclaration {
     int line = 0;
     bool given = false;  // a record's release line has been read
     int cell = 0;        // the cell or record number
@@ -428,16 +428,16 @@ struct Parser {
     std::vector<std::pair<int, std::vector<std::string_view>>> mapRows;
     int mapLine = 0, paletteLine = 0, legendLine = 0;
     std::array<int, 16> colourLines{};
-    std::map<int, CellSpec> cells;
-    std::vector<ReleaseSpec> cellReleases;
-    std::vector<ReleaseSpec> records;
+    std::map<int, CellDeclaration> cells;
+    std::vector<ReleaseDeclaration> cellReleases;
+    std::vector<ReleaseDeclaration> records;
     int headerLine = 0, tailLine = 0, lengthLine = 0;
     std::optional<size_t> length;
 
     Section section = Section::None;
-    CellSpec* cell = nullptr;
+    CellDeclaration* cell = nullptr;
     int cellNumber = 0;
-    ReleaseSpec* release = nullptr;  // the script being written, if any
+    ReleaseDeclaration* release = nullptr;  // the script being written, if any
     bool inRecord = false;
 
     SourceFault statement(int n, const std::vector<std::string_view>& w);
@@ -536,7 +536,7 @@ SourceFault Parser::statement(int n, const std::vector<std::string_view>& w) {
 
 SourceFault Parser::cellWords(int n, const std::vector<std::string_view>& w) {
     auto fault = [&](const std::string& m) { return SourceFault{n, m}; };
-    CellSpec& c = *cell;
+    CellDeclaration& c = *cell;
     size_t i = 0;
     auto valueOf = [&](std::optional<long>& slot, const char* key, long lo,
                        long hi) -> SourceFault {
@@ -607,7 +607,7 @@ SourceFault Parser::cellWords(int n, const std::vector<std::string_view>& w) {
         } else if (k == "release") {
             if (i != 0) return fault("release starts a line of its own");
             release = nullptr;
-            ReleaseSpec r;
+            ReleaseDeclaration r;
             r.line = n;
             r.cell = cellNumber;
             auto t = w.size() == 4 ? number(w[1], -128, 127) : std::nullopt;
@@ -680,7 +680,7 @@ SourceFault Parser::line(int n, const std::vector<std::string_view>& w) {
         case Section::Record: {
             if (w[0] != "release")
                 return fault("a record holds a release line and its flight commands");
-            ReleaseSpec& r = records.back();
+            ReleaseDeclaration& r = records.back();
             auto t = w.size() == 4 ? number(w[1], -128, 127) : std::nullopt;
             auto h = w.size() == 4 && w[2] == "hp" ? number(w[3], -128, 255) : std::nullopt;
             if (!t || !h) return fault("expected release TEMPLATE hp HITPOINTS");
@@ -810,7 +810,7 @@ SourceFault Parser::finish() {
                 "release lines or as records, not both (the release on "
                 "line " +
                     std::to_string(cellReleases.front().line) + ")"};
-    auto build = [&](ReleaseSpec& r) -> SourceFault {
+    auto build = [&](ReleaseDeclaration& r) -> SourceFault {
         FlightRecord rec;
         rec.cell = static_cast<uint16_t>(r.cell);
         rec.bytes[0] = r.templ;
@@ -819,11 +819,12 @@ SourceFault Parser::finish() {
         image.records.push_back(rec);
         return {};
     };
-    std::sort(cellReleases.begin(), cellReleases.end(),
-              [](const ReleaseSpec& a, const ReleaseSpec& b) { return a.cell < b.cell; });
-    for (ReleaseSpec& r : cellReleases)
+    std::sort(
+        cellReleases.begin(), cellReleases.end(),
+        [](const ReleaseDeclaration& a, const ReleaseDeclaration& b) { return a.cell < b.cell; });
+    for (ReleaseDeclaration& r : cellReleases)
         if (auto f = build(r)) return f;
-    for (ReleaseSpec& r : records) {
+    for (ReleaseDeclaration& r : records) {
         if (!r.given) return {r.line, "the record has no release line"};
         if (auto f = build(r)) return f;
     }
