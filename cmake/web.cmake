@@ -71,5 +71,10 @@ add_test(NAME web.PageReplaysMission9
 add_test(NAME web.PageAsAPlayerMeetsIt
          COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${ZANDORK_SITE}
                  ${CMAKE_BINARY_DIR}/screenshots)
+# The player's records: two tabs at once, something else stored as best, the test mode
+# beside a player, and the test mode's address checked as written.
+add_test(NAME web.PageKeepsRecords
+         COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/records_test.mjs ${ZANDORK_SITE}
+                 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(web.PageReplaysMission1 web.PageReplaysMission9 web.PageAsAPlayerMeetsIt
-                     PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+                     web.PageKeepsRecords PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

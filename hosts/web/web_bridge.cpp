@@ -37,9 +37,23 @@ EM_JS(char*, zk_storage_get, (const char* name), {
     stringToUTF8(v, p, n);
     return p;
 });
-EM_JS(void, zk_storage_set, (const char* name, const char* value), {
-    Module.zkPage.storageSet(UTF8ToString(name), UTF8ToString(value));
+EM_JS(char*, zk_stored_best, (), {
+    const v = Module.zkPage.storedBest();
+    if (v === null || v === undefined) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
 });
+EM_JS(char*, zk_store_best, (const char* hex), {
+    const v = Module.zkPage.storeBest(UTF8ToString(hex));
+    if (v === null || v === undefined) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+EM_JS(int, zk_best_stored_elsewhere, (), { return Module.zkPage.bestStoredElsewhere() ? 1 : 0; });
 EM_JS(void, zk_print, (const char* line), { Module.zkPage.print(UTF8ToString(line)); });
 EM_JS(void, zk_ended, (int code), { Module.zkPage.ended(code); });
 EM_JS(int, zk_restart_requested, (), { return Module.zkPage.restartRequested() ? 1 : 0; });
@@ -109,8 +123,16 @@ std::optional<std::string> storageGet(const std::string& name) {
     return taken(zk_storage_get(name.c_str()));
 }
 
-void storageSet(const std::string& name, const std::string& value) {
-    zk_storage_set(name.c_str(), value.c_str());
+std::optional<std::string> storedBest() {
+    return taken(zk_stored_best());
+}
+
+std::optional<std::string> storeBest(const std::string& hex) {
+    return taken(zk_store_best(hex.c_str()));
+}
+
+bool bestStoredElsewhere() {
+    return zk_best_stored_elsewhere() != 0;
 }
 
 void printLine(const std::string& line) {

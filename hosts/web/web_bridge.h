@@ -35,9 +35,21 @@ double pageRefreshHz();
 // The address's query ("?adapter=ega&fps=50"), empty when there is none.
 std::string pageSearch();
 
-// The page's lasting storage; nothing when the name holds nothing.
+// The page's lasting storage; nothing when the name holds nothing. A test run's is its
+// own, in memory: the player's records and settings are never read or written by it.
 std::optional<std::string> storageGet(const std::string& name);
-void storageSet(const std::string& name, const std::string& value);
+
+// The best times as the page's storage holds them, the 20 bytes of "best" in hex: empty
+// when none are stored; nothing when what is stored there cannot be read (the page says
+// so, once, and never writes over it).
+std::optional<std::string> storedBest();
+// Stores these best times (40 hex digits), each mission keeping the lower of this time
+// and the one stored now, since another tab may have stored its own meanwhile. Returns
+// the times now stored, for the game to take on; nothing when what is stored cannot be
+// read, which is then left as it is.
+std::optional<std::string> storeBest(const std::string& hex);
+// True when another tab has stored best times since the last storeBest.
+bool bestStoredElsewhere();
 
 // A line for the page's terminal.
 void printLine(const std::string& line);

@@ -7,6 +7,7 @@
 #include "hosts/common/browser_inputs.h"
 #include "hosts/common/key_script.h"
 #include "hosts/common/scan_codes.h"
+#include "hosts/common/text.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/web/web_bridge.h"
 #include "platform/machine.h"
@@ -48,6 +49,15 @@ std::string bestTimesText(const std::array<uint16_t, 11>& times) {
         text += kHex[byte & 15];
     }
     return text;
+}
+
+std::optional<std::array<uint16_t, 11>> bestTimesFromText(std::string_view text) {
+    if (text.size() != 2 * kBestBytes) return std::nullopt;
+    std::array<uint8_t, kBestBytes> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!text::parseNumber(text.substr(2 * i, 2), bytes[i], 16)) return std::nullopt;
+    }
+    return parseBestTimes(bytes);
 }
 
 WebHost::WebHost(WebHostOptions options)
@@ -233,12 +243,17 @@ void WebHost::feedAudio(Machine& machine) {
 }
 
 void WebHost::mirrorBestTimes() {
-    if (!game_ || !game_->bestTimesLoaded) return;
-    const auto& times = game_->counters.bestTimes;
-    if (mirroredOnce_ && times == mirrored_) return;
-    mirrored_ = times;
+    // A test run's replay has nothing of the player's to keep.
+    if (options_.follower || !game_ || !game_->bestTimesLoaded) return;
+    auto& times = game_->counters.bestTimes;
+    if (mirroredOnce_ && times == mirrored_ && !bestStoredElsewhere()) return;
     mirroredOnce_ = true;
-    storageSet("best", bestTimesText(times));
+    // What is stored now may hold another tab's records: the game takes them on, so
+    // its screens show them and a time only counts as a record when it beats them.
+    if (const auto kept = storeBest(bestTimesText(times))) {
+        if (const auto merged = bestTimesFromText(*kept)) times = *merged;
+    }
+    mirrored_ = times;
 }
 
 // --- the page's clock ----------------------------------------------------------------

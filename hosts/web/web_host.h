@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/audio/speaker_renderer.h"
@@ -35,7 +38,8 @@ class WebHost final : public Host {
     explicit WebHost(WebHostOptions options);
 
     // The game while it runs: its best times are kept in the page's storage as soon as
-    // they change, since a closed tab never reaches the game's own exit.
+    // they change, since a closed tab never reaches the game's own exit, and records
+    // another tab stores meanwhile become the game's too.
     void attachGame(Game* game);
 
     void onRefresh(Machine& machine) override;
@@ -95,5 +99,7 @@ class WebHost final : public Host {
 
 // The best times as the page stores them: the 20 bytes of "best" in hex.
 std::string bestTimesText(const std::array<uint16_t, 11>& times);
+// The times of 40 hex digits (the page's spelling of them); nothing for any other text.
+std::optional<std::array<uint16_t, 11>> bestTimesFromText(std::string_view text);
 
 }  // namespace zk::web

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,25 +34,21 @@ namespace {
 constexpr const char* kDataDirectory = "/data";
 constexpr const char* kReplayFile = "/tmp/replay.rec";
 
-// The best times the page kept, put where the game reads them. A text that is not 20
-// bytes of hex is left alone and said.
+// The best times the page kept, put where the game reads them. When what is kept cannot
+// be read (the page has said so), the game plays with no records, as it does on the
+// desktop, and none of its times are stored over what is kept.
 void restoreBestTimes() {
-    const std::optional<std::string> text = zk::web::storageGet("best");
-    if (!text) return;
-    std::vector<char> bytes;
-    bool good = text->size() == 2 * zk::kBestBytes;
-    for (size_t i = 0; good && i < text->size(); i += 2) {
-        unsigned value = 0;
-        good = zk::text::parseNumber(std::string_view(*text).substr(i, 2), value, 16);
-        bytes.push_back(static_cast<char>(value));
-    }
-    if (!good) {
-        zk::web::printLine(
-            "zandork: the stored best times are unreadable; the shipped ones are used");
+    const std::string path = std::string(kDataDirectory) + "/best";
+    const std::optional<std::string> hex = zk::web::storedBest();
+    const auto times = hex ? zk::web::bestTimesFromText(*hex) : std::nullopt;
+    if (!times) {
+        if (!hex || !hex->empty()) std::remove(path.c_str());
         return;
     }
-    std::ofstream out(std::string(kDataDirectory) + "/best", std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto bytes = zk::encodeBestTimes(*times);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<int> flipList(const std::string& text) {

@@ -7,8 +7,8 @@
 // usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]
 // exit 0 when every check holds, 1 otherwise (each failure says what was expected).
 //
-// The helpers below (the static server, the browser, the page watcher) are shared with
-// replay_test.mjs and bench/web_bench.mjs.
+// The helpers below (the static server, the browser, the page watcher, the checks) are
+// shared with replay_test.mjs, records_test.mjs and bench/web_bench.mjs.
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -130,13 +130,13 @@ const RECORD = '2301' + 'ffff'.repeat(8) + '5604';
 const SHIP_COLOUR = [0x6d, 0xaa, 0xff];
 const PLAY_ROWS = 150; // the status panel lies below
 
-class Failure extends Error {}
+export class Failure extends Error {}
 
-function check(condition, message) {
+export function check(condition, message) {
     if (!condition) throw new Failure(message);
 }
 
-async function waitFor(page, fn, arg, timeout, what) {
+export async function waitFor(page, fn, arg, timeout, what) {
     try {
         await page.waitForFunction(fn, arg, { timeout, polling: 50 });
     } catch (e) {
@@ -213,13 +213,13 @@ async function inputSince(page, mark) {
     return page.evaluate((m) => Module.zkPage.inputLog(m), mark);
 }
 
-async function presents(page) {
+export async function presents(page) {
     return page.evaluate(() => Module.zkPage.stats().presents);
 }
 
 // The first picture, and then the title standing still: its reveal is over and a key
 // now counts.
-async function waitForTitle(page, what, afterPresents = 0) {
+export async function waitForTitle(page, what, afterPresents = 0) {
     await waitFor(page, (after) => {
         const z = window.Module?.zkPage;
         if (!z || z.stats().presents <= after) return false;
@@ -289,15 +289,15 @@ async function holdUntil(page, key, done, timeout, what) {
     }
 }
 
-async function terminalHas(page, text) {
+export async function terminalHas(page, text) {
     return page.evaluate((t) => Module.zkPage.lines().some((l) => l.includes(t)), text);
 }
 
-async function stored(page, name) {
+export async function stored(page, name) {
     return page.evaluate((n) => localStorage.getItem('zandork/' + n), name);
 }
 
-async function endWithEsc(page, what) {
+export async function endWithEsc(page, what) {
     await holdUntil(page, 'Escape', () => page.evaluate(() => Module.zkPage.endedShown()), 15_000,
         `${what}: Esc did not end the game (no "play again")`);
     check(await terminalHas(page, FAREWELL), `${what}: the terminal lacks the farewell line ${FAREWELL}`);
@@ -423,8 +423,7 @@ async function play(context, shotDir, say) {
     say(`settings: adapter = ega applies to the next game (its title shows ${egaColours} colours, the VGA's ${vgaColours})`);
 
     // "best" through a reload: a record set in the page's storage is read by the game
-    // at start-up, and what the game then stores (bestHex(): only what it wrote since
-    // the reload) is that record, not the "no records" of a game that never read it.
+    // at start-up and held by it (bestHex()), and stays stored as it was.
     await page.evaluate((r) => localStorage.setItem('zandork/best', r), RECORD);
     await page.reload();
     await waitForTitle(page, 'the title after a reload');
@@ -684,38 +683,26 @@ async function soundQueue(context, say) {
     say('sound queue: in order, silence when dry, 25 ms before it plays again, late sound cut to 35 ms, 44.1 kHz resampled');
 }
 
-async function main() {
-    const [siteDir, shotArg] = process.argv.slice(2);
-    if (!siteDir) {
-        console.error('usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]');
-        process.exit(1);
-    }
-    const shotDir = path.resolve(shotArg ?? path.join(siteDir, '..', 'page-shots'));
-    fs.mkdirSync(shotDir, { recursive: true });
+// Runs each [name, run(context, say)] in a fresh browser context of its own, on the site
+// served from siteDir, and stops at the first failure with the page's last lines.
+export async function runCases(tool, siteDir, cases) {
     const say = (line) => console.log(`  ok: ${line}`);
-
     const server = await serveSite(siteDir);
     const browser = await launchBrowser();
     let failed = null;
     try {
-        console.log(`page_test: ${server.url}/index.html`);
-        for (const [name, run] of [
-            ['the sound queue', (c) => soundQueue(c, say)],
-            ['a player\'s session', (c) => play(c, shotDir, say)],
-            ['no storage, no sound', (c) => refusedStorage(c, say)],
-            ['a gamepad', (c) => gamepad(c, say)],
-        ]) {
+        console.log(`${tool}: ${server.url}/index.html`);
+        for (const [name, run] of cases) {
             const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
             context.siteUrl = server.url;
             try {
                 console.log(`${name}:`);
-                await run(context);
+                await run(context, say);
             } catch (e) {
                 failed = e;
-                const pages = context.pages();
-                if (pages.length) {
-                    const lines = await pages[0].evaluate(() => window.Module?.zkPage?.lines?.() ?? []).catch(() => []);
-                    if (lines.length) console.error(`  the page's terminal:\n    ${lines.slice(-10).join('\n    ')}`);
+                for (const page of context.pages()) {
+                    const lines = await page.evaluate(() => window.Module?.zkPage?.lines?.() ?? []).catch(() => []);
+                    if (lines.length) console.error(`  the terminal of ${page.url()}:\n    ${lines.slice(-10).join('\n    ')}`);
                 }
                 break;
             } finally {
@@ -730,7 +717,23 @@ async function main() {
         console.error(`FAIL: ${failed instanceof Failure ? failed.message : failed.stack}`);
         process.exit(1);
     }
-    console.log('page_test: every check holds');
+    console.log(`${tool}: every check holds`);
+}
+
+async function main() {
+    const [siteDir, shotArg] = process.argv.slice(2);
+    if (!siteDir) {
+        console.error('usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]');
+        process.exit(1);
+    }
+    const shotDir = path.resolve(shotArg ?? path.join(siteDir, '..', 'page-shots'));
+    fs.mkdirSync(shotDir, { recursive: true });
+    await runCases('page_test', siteDir, [
+        ['the sound queue', soundQueue],
+        ['a player\'s session', (c, say) => play(c, shotDir, say)],
+        ['no storage, no sound', refusedStorage],
+        ['a gamepad', gamepad],
+    ]);
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {

@@ -1,0 +1,196 @@
+// The player's records in the page's storage: two tabs open on one site never lose one
+// another's records, something else stored as "best" is said once and never written
+// over, and the page's test mode neither reads nor writes the player's records.
+//
+// usage: node tests/web/records_test.mjs SITE_DIR [SHOT_DIR]
+// exit 0 when every check holds, 1 otherwise (each failure says what was expected).
+
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import {
+    check, endWithEsc, presents, runCases, stored, terminalHas, waitFor, waitForTitle, watchPage,
+} from './page_test.mjs';
+
+const NO_TIME = 65535;
+const UNREADABLE = '"best": unreadable';
+
+// "best" as the page stores it, from { mission: time }: 40 hex digits, little-endian.
+function bestOf(times) {
+    let hex = '';
+    for (let k = 1; k <= 10; ++k) {
+        const t = times[k] ?? NO_TIME;
+        hex += (t & 0xff).toString(16).padStart(2, '0') + (t >> 8).toString(16).padStart(2, '0');
+    }
+    return hex;
+}
+
+const RECORD = bestOf({ 1: 0x0123, 10: 0x0456 });
+
+async function openPage(context, query, what) {
+    const page = await context.newPage();
+    const watch = watchPage(page);
+    await page.goto(`${context.siteUrl}/index.html${query}`);
+    await waitForTitle(page, what);
+    return { page, watch };
+}
+
+async function gameBest(page) {
+    return page.evaluate(() => Module.zkPage.bestHex());
+}
+
+async function linesWith(page, text) {
+    return page.evaluate((t) => Module.zkPage.lines().filter((l) => l.includes(t)), text);
+}
+
+// Tab A wins missions 1 and 2; tab B, open since before, then wins mission 1 in less
+// time. A game hands the page its times through storeBest as soon as they change; the
+// test makes that call for each game (winning real missions by key in real time is out
+// of reach), and checks what the storage and both games hold after it.
+async function twoTabs(context, say) {
+    const b = await openPage(context, '', 'tab B');
+    const a = await openPage(context, '', 'tab A');
+    const store = (tab, hex) => tab.page.evaluate((h) => Module.zkPage.storeBest(h), hex);
+
+    await store(a, bestOf({ 1: 0x0200, 2: 0x0250 }));
+    const keptByB = await store(b, bestOf({ 1: 0x0100 }));
+    const both = bestOf({ 1: 0x0100, 2: 0x0250 });
+    check(await stored(b.page, 'best') === both,
+        `after A stored missions 1 and 2 and B a better mission 1, zandork/best holds ${await stored(b.page, 'best')}, not ${both}`);
+    check(keptByB === both, `B's game was handed ${keptByB}, not the times now stored (${both})`);
+    for (const [name, tab] of [['A', a], ['B', b]]) {
+        await waitFor(tab.page, (h) => Module.zkPage.bestHex() === h, both, 5000,
+            `tab ${name}'s game never took on the other tab's records (it holds ${await gameBest(tab.page)})`);
+    }
+    say('two tabs: A\'s missions 1 and 2 and B\'s better mission 1 all kept; each game holds the other\'s records');
+
+    // A writer that stores only its own times (as the page once did) loses B's mission
+    // 1: the games still open put it back at once, with the writer's better mission 2.
+    const mended = bestOf({ 1: 0x0100, 2: 0x0240 });
+    await a.page.evaluate((h) => localStorage.setItem('zandork/best', h), bestOf({ 2: 0x0240 }));
+    await waitFor(b.page, (h) => localStorage.getItem('zandork/best') === h, mended, 5000,
+        `after a writer stored only mission 2, zandork/best stays ${await stored(b.page, 'best')}, not ${mended}`);
+    for (const [name, tab] of [['A', a], ['B', b]]) {
+        await waitFor(tab.page, (h) => Module.zkPage.bestHex() === h, mended, 5000,
+            `tab ${name}'s game holds ${await gameBest(tab.page)}, not ${mended}`);
+    }
+    await b.page.waitForTimeout(1000);
+    check(await stored(b.page, 'best') === mended, 'the two tabs keep rewriting zandork/best');
+    say('a writer that stored only its own times: the open tabs merged the lost record back, once');
+
+    // Each game ends the regular way and a fresh tab reads what is kept.
+    await endWithEsc(a.page, 'tab A');
+    await endWithEsc(b.page, 'tab B');
+    check(await stored(b.page, 'best') === mended, `ending both games left zandork/best ${await stored(b.page, 'best')}`);
+    const c = await openPage(context, '', 'a third tab');
+    check(await gameBest(c.page) === mended, `a new tab's game holds ${await gameBest(c.page)}, not ${mended}`);
+    say('both games ended with the records whole; a new tab reads them');
+    for (const tab of [a, b, c]) check(tab.watch.errors.length === 0, `a tab threw: ${tab.watch.errors.join('; ')}`);
+}
+
+// Something else under zandork/best is said once and never replaced; harmless spellings
+// of the 40 digits are read as them.
+async function junk(context, shotDir, say) {
+    const { page, watch } = await openPage(context, '', 'a first page');
+    const cases = [
+        ['hello', 'hello'],
+        ['39 hex digits', RECORD.slice(1)],
+        ['41 hex digits', RECORD + '0'],
+        ['3 MB of hex digits', 'a'.repeat(3 << 20)],
+    ];
+    for (const [what, text] of cases) {
+        await page.evaluate((t) => localStorage.setItem('zandork/best', t), text);
+        await page.reload();
+        await waitForTitle(page, what);
+        // A page once replaced it within 1.5 s of loading.
+        await page.waitForTimeout(2000);
+        const notes = await linesWith(page, UNREADABLE);
+        check(notes.length === 1, `${what}: the page said ${JSON.stringify(notes)}, not once that "best" is unreadable`);
+        check(/records will not be kept/.test(notes[0]), `${what}: the note does not say records will not be kept: ${notes[0]}`);
+        check(await stored(page, 'best') === text, `${what}: zandork/best was written over`);
+        if (what === 'hello') {
+            const shot = path.join(shotDir, 'best-unreadable.png');
+            await page.screenshot({ path: shot });
+            // Another game on the same page: still kept, still said only once.
+            await endWithEsc(page, what);
+            const before = await presents(page);
+            await page.keyboard.press('Space');
+            await waitForTitle(page, `${what}, another game`, before);
+            check((await linesWith(page, UNREADABLE)).length === 1, `${what}: the second game said it again`);
+            check(await stored(page, 'best') === text, `${what}: the game's exit wrote over zandork/best`);
+            say(`${what}: said once over two games, never written over: ${shot}`);
+        } else {
+            say(`${what}: said once, never written over`);
+        }
+    }
+
+    const forms = [
+        ['capitals', RECORD.toUpperCase()],
+        ['blanks around', `  ${RECORD}\t `],
+        ['a line end', `${RECORD}\n`],
+        ['capitals and CR LF', `${RECORD.toUpperCase()}\r\n`],
+    ];
+    for (const [what, text] of forms) {
+        await page.evaluate((t) => localStorage.setItem('zandork/best', t), text);
+        await page.reload();
+        await waitForTitle(page, what);
+        await waitFor(page, (r) => Module.zkPage.bestHex() === r, RECORD, 5000,
+            `${what}: the game holds ${await gameBest(page)}, not the record ${RECORD}`);
+        check(!(await terminalHas(page, UNREADABLE)), `${what}: called unreadable`);
+        check(await stored(page, 'best') === text, `${what}: rewritten though no time changed`);
+    }
+    say(`${forms.map((f) => f[0]).join(', ')}: read as the record, left as written`);
+    check(watch.errors.length === 0, `the page threw: ${watch.errors.join('; ')}`);
+}
+
+// The test mode beside a player's tab: the player's records, settings and sound choice
+// are neither read (the replay is the same as anywhere) nor written.
+async function testMode(context, say) {
+    const player = await openPage(context, '', 'the player\'s tab');
+    const kept = { best: RECORD, 'settings.ini': '[game]\nadapter = ega\n', 'page-muted': '1' };
+    await player.page.evaluate((k) => {
+        for (const [n, v] of Object.entries(k)) localStorage.setItem('zandork/' + n, v);
+    }, kept);
+    await player.page.reload();
+    await waitForTitle(player.page, 'the player\'s tab with a record');
+    check(await gameBest(player.page) === RECORD, 'the player\'s game did not read the record');
+
+    const page = await context.newPage();
+    const watch = watchPage(page);
+    await page.goto(`${context.siteUrl}/index.html?test=1&mission=1&replay=recordings/mission1.rec&fps=0`);
+    await waitFor(page, () => Module.zkPage?.result != null, null, 120_000, 'the test run gave no result');
+    const result = JSON.parse(await page.evaluate(() => Module.zkPage.result));
+    check(result.replay === 'won' && result.mission === 1, `the test run's result is ${JSON.stringify(result)}, not mission 1 won`);
+    for (const [name, value] of Object.entries(kept)) {
+        check(await stored(page, name) === value, `the test run changed zandork/${name} to ${JSON.stringify(await stored(page, name))}`);
+    }
+    check(await gameBest(page) === null, `the test run read the player's records: it holds ${await gameBest(page)}`);
+    check(!(await terminalHas(page, 'adapter')) && !(await terminalHas(page, 'keep anything')),
+        'the test run read the player\'s settings or spoke of the storage');
+    check(await gameBest(player.page) === RECORD, `the player's game now holds ${await gameBest(player.page)}`);
+    check(watch.errors.length === 0, `the test run threw: ${watch.errors.join('; ')}`);
+    say('a test run beside the player\'s tab: mission 1 won, the player\'s records, settings and sound untouched');
+}
+
+async function main() {
+    const [siteDir, shotArg] = process.argv.slice(2);
+    if (!siteDir) {
+        console.error('usage: node tests/web/records_test.mjs SITE_DIR [SHOT_DIR]');
+        process.exit(1);
+    }
+    const shotDir = path.resolve(shotArg ?? path.join(siteDir, '..', 'page-shots'));
+    fs.mkdirSync(shotDir, { recursive: true });
+    await runCases('records_test', siteDir, [
+        ['two tabs on one storage', twoTabs],
+        ['something else stored as best', (c, say) => junk(c, shotDir, say)],
+        ['the test mode beside a player', testMode],
+    ]);
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
+    main().catch((e) => {
+        console.error(`FAIL: ${e.message}`);
+        process.exit(1);
+    });
+}
