@@ -48,7 +48,8 @@ std::optional<std::string> storedBest();
 // the times now stored, for the game to take on; nothing when what is stored cannot be
 // read, which is then left as it is.
 std::optional<std::string> storeBest(const std::string& hex);
-// True when another tab has stored best times since the last storeBest.
+// True once after another tab stored best times (the page has merged the game's last
+// times into them already); the game then takes on what is stored.
 bool bestStoredElsewhere();
 
 // A line for the page's terminal.

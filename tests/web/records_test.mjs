@@ -10,10 +10,11 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import {
-    check, endWithEsc, presents, runCases, stored, terminalHas, waitFor, waitForTitle, watchPage,
+    check, presents, runCases, stored, terminalHas, waitFor, waitForTitle, watchPage,
 } from './page_test.mjs';
 
 const NO_TIME = 65535;
+const FAREWELL = 'THANKS FOR PLAYING "KRAVENTOLIMUS ZANDORK" !!!';
 const UNREADABLE = '"best": unreadable';
 
 // "best" as the page stores it, from { mission: time }: 40 hex digits, little-endian.
@@ -36,6 +37,19 @@ async function openPage(context, query, what) {
     return { page, watch };
 }
 
+// Esc until the game has said farewell: a tab left at the title for a while shows the
+// demo, which the first Esc only ends.
+async function quit(page, what) {
+    const deadline = Date.now() + 30_000;
+    while (!(await page.evaluate(() => Module.zkPage.endedShown()))) {
+        check(Date.now() < deadline, `${what}: Esc did not end the game (no "play again")`);
+        await page.keyboard.press('Escape');
+        await page.waitForTimeout(500);
+    }
+    check(await terminalHas(page, FAREWELL), `${what}: the terminal lacks the farewell line`);
+    check(await page.evaluate(() => Module.zkPage.exitCode()) === 0, `${what}: the game ended with an exit code other than 0`);
+}
+
 async function gameBest(page) {
     return page.evaluate(() => Module.zkPage.bestHex());
 }
@@ -47,18 +61,19 @@ async function linesWith(page, text) {
 // Tab A wins missions 1 and 2; tab B, open since before, then wins mission 1 in less
 // time. A game hands the page its times through storeBest as soon as they change; the
 // test makes that call for each game (winning real missions by key in real time is out
-// of reach), and checks what the storage and both games hold after it.
+// of reach), and checks what the storage and both games hold after it. B stores right
+// after A, as close as two tabs can come: a tab may not have seen the other's store yet
+// (the browser shares storage between tabs without a lock), and the records must still
+// all come through.
 async function twoTabs(context, say) {
     const b = await openPage(context, '', 'tab B');
     const a = await openPage(context, '', 'tab A');
     const store = (tab, hex) => tab.page.evaluate((h) => Module.zkPage.storeBest(h), hex);
 
-    await store(a, bestOf({ 1: 0x0200, 2: 0x0250 }));
-    const keptByB = await store(b, bestOf({ 1: 0x0100 }));
+    await Promise.all([store(a, bestOf({ 1: 0x0200, 2: 0x0250 })), store(b, bestOf({ 1: 0x0100 }))]);
     const both = bestOf({ 1: 0x0100, 2: 0x0250 });
-    check(await stored(b.page, 'best') === both,
+    await waitFor(b.page, (h) => localStorage.getItem('zandork/best') === h, both, 5000,
         `after A stored missions 1 and 2 and B a better mission 1, zandork/best holds ${await stored(b.page, 'best')}, not ${both}`);
-    check(keptByB === both, `B's game was handed ${keptByB}, not the times now stored (${both})`);
     for (const [name, tab] of [['A', a], ['B', b]]) {
         await waitFor(tab.page, (h) => Module.zkPage.bestHex() === h, both, 5000,
             `tab ${name}'s game never took on the other tab's records (it holds ${await gameBest(tab.page)})`);
@@ -80,8 +95,8 @@ async function twoTabs(context, say) {
     say('a writer that stored only its own times: the open tabs merged the lost record back, once');
 
     // Each game ends the regular way and a fresh tab reads what is kept.
-    await endWithEsc(a.page, 'tab A');
-    await endWithEsc(b.page, 'tab B');
+    await quit(a.page, 'tab A');
+    await quit(b.page, 'tab B');
     check(await stored(b.page, 'best') === mended, `ending both games left zandork/best ${await stored(b.page, 'best')}`);
     const c = await openPage(context, '', 'a third tab');
     check(await gameBest(c.page) === mended, `a new tab's game holds ${await gameBest(c.page)}, not ${mended}`);
@@ -113,7 +128,7 @@ async function junk(context, shotDir, say) {
             const shot = path.join(shotDir, 'best-unreadable.png');
             await page.screenshot({ path: shot });
             // Another game on the same page: still kept, still said only once.
-            await endWithEsc(page, what);
+            await quit(page, what);
             const before = await presents(page);
             await page.keyboard.press('Space');
             await waitForTitle(page, `${what}, another game`, before);

@@ -158,7 +158,6 @@
     // stored now; returns the times now kept (for the game to take on), or null when
     // what is stored cannot be read and so stays as it is.
     function storeBest(hex) {
-        bestElsewhere = false;
         var ours = bestTimes(String(hex));
         if (!ours) return null;
         var now = storageGet(BEST);
@@ -175,10 +174,17 @@
         return text;
     }
 
+    // Another tab stored: its records join the game's at once. Tabs do not share one
+    // lock, so a tab can store over another's store that it had not yet seen; the tab
+    // whose records went missing hears of it here and stores them again. Each store
+    // only lowers times, so the tabs settle on the lowest of every mission.
     if (store) {
         window.addEventListener('storage', function (e) {
             if (e.storageArea !== store) return;
-            if (e.key === null || e.key === PREFIX + BEST) bestElsewhere = true;
+            if (e.key === null || e.key === PREFIX + BEST) {
+                if (gameBest !== null) storeBest(gameBest);
+                bestElsewhere = true;
+            }
             if (e.key === null || e.key === PREFIX + 'settings.ini') layout();
         });
     }
@@ -1001,7 +1007,11 @@
         'storageGet': storageGet,
         'storedBest': storedBest,
         'storeBest': storeBest,
-        'bestStoredElsewhere': function () { return bestElsewhere; },
+        'bestStoredElsewhere': function () {
+            var was = bestElsewhere;
+            bestElsewhere = false;
+            return was;
+        },
         'search': function () { return hasDom ? location.search : ''; },
         'refreshHz': refreshHz,
         'ended': ended,
