@@ -287,16 +287,18 @@ void parseSettings(std::string_view text, const std::string& name, Settings& set
     }
 }
 
-void applyEnvironment(const EnvLookup& env, Settings& settings,
-                      std::vector<std::string>& warnings) {
+void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std::string>& warnings,
+                      const EnvNaming& naming) {
     for (const Field& f : fields()) {
         if (!f.variable) continue;
         const char* value = env(f.variable);
         if (!value || !*value) continue;
-        if (!f.take(value, settings))
-            warnings.push_back(std::string("ignoring ") + f.variable + "=" +
-                               text::printable(value) + " (expected " + std::string(f.expected) +
-                               ")");
+        if (!f.take(value, settings)) {
+            const std::string shown = text::printable(value);
+            warnings.push_back("ignoring " +
+                               (naming ? naming(f.variable, shown) : f.variable + ("=" + shown)) +
+                               " (expected " + std::string(f.expected) + ")");
+        }
     }
 }
 

@@ -52,7 +52,11 @@ using EnvLookup = std::function<const char*(const char*)>;
 // ZANDORK_FPS, ZANDORK_PACE, ZANDORK_PACE_REPORT, ZANDORK_SCALE, ZANDORK_FULLSCREEN, ZANDORK_DATA,
 // ZANDORK_ADAPTER, ZANDORK_SCALING, ZANDORK_ASPECT, ZANDORK_RENDERER over `settings`; an unusable
 // value is reported in `warnings` and leaves the setting as the file had it.
-void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std::string>& warnings);
+// How a warning names a value: from the variable and the value as shown ("ZANDORK_FPS=-5"
+// when none is given; the page names its address's parameter instead).
+using EnvNaming = std::function<std::string(const char* variable, const std::string& shown)>;
+void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std::string>& warnings,
+                      const EnvNaming& naming = nullptr);
 
 // The settings text with "sound = N" in its [game] section: the line changed where it is,
 // or added under [game] (a section added at the end when there is none); every other

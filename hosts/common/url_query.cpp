@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "hosts/common/text.h"
+
 namespace zk {
 
 namespace {
@@ -34,6 +36,8 @@ constexpr std::pair<std::string_view, const char*> kQueryNames[] = {
     {"scaling", "ZANDORK_SCALING"}, {"aspect", "ZANDORK_ASPECT"},
 };
 
+constexpr const char* kWhere = " in the address";
+
 }  // namespace
 
 std::map<std::string, std::string> parseQuery(std::string_view query) {
@@ -61,6 +65,19 @@ EnvLookup queryAsEnvironment(const std::map<std::string, std::string>& query) {
         auto it = values->find(variable);
         return it == values->end() ? nullptr : it->second.c_str();
     };
+}
+
+EnvNaming queryNaming() {
+    return [](const char* variable, const std::string& shown) {
+        for (const auto& [name, v] : kQueryNames) {
+            if (std::string_view(v) == variable) return std::string(name) + "=" + shown + kWhere;
+        }
+        return std::string(variable) + "=" + shown;
+    };
+}
+
+std::string inTheAddress(std::string_view name, std::string_view value) {
+    return std::string(name) + "=" + text::printable(value) + kWhere;
 }
 
 }  // namespace zk

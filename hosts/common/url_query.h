@@ -18,5 +18,11 @@ std::map<std::string, std::string> parseQuery(std::string_view query);
 // The query as an environment: adapter, fps, pace, scaling and aspect stand for the
 // ZANDORK_ variables of the same meaning; nothing else is looked up.
 EnvLookup queryAsEnvironment(const std::map<std::string, std::string>& query);
+// Names a value of the address as the player wrote it, "fps=-5 in the address", where
+// the environment's would be named ZANDORK_FPS.
+EnvNaming queryNaming();
+
+// "NAME=VALUE in the address" for a message, the value shown as every echoed value is.
+std::string inTheAddress(std::string_view name, std::string_view value);
 
 }  // namespace zk

@@ -3,9 +3,10 @@
 // environment would (?adapter=ega, ?fps=N, ?pace=display). When the game ends, the page
 // offers another.
 //
-// Test runs (?test=1&mission=N&replay=URL&shots=F1,F2&fps=0) replay a mission recording
-// as `zandork-headless --mission N --replay` does and hand the page the pictures after
-// the listed flips and the replay's outcome.
+// Test runs (?test=1&mission=N&replay=URL&shots=F1,F2&fps=0, hosts/web/test_run.h) replay
+// a mission recording as `zandork-headless --mission N --replay` does and hand the page
+// the pictures after the listed flips and the replay's outcome; the page gives them a
+// storage of their own, so the player's records and settings are never touched.
 
 #include <emscripten.h>
 
@@ -20,9 +21,9 @@
 #include "hosts/common/browser_inputs.h"
 #include "hosts/common/pacing.h"
 #include "hosts/common/settings.h"
-#include "hosts/common/text.h"
 #include "hosts/common/url_query.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/web/test_run.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_host.h"
 #include "platform/machine.h"
@@ -51,20 +52,6 @@ void restoreBestTimes() {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<int> flipList(const std::string& text) {
-    std::vector<int> flips;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t comma = text.find(',', at);
-        const std::string item = text.substr(at, comma == std::string::npos ? comma : comma - at);
-        int flip = 0;
-        if (zk::text::parseNumber(item, flip) && flip >= 0) flips.push_back(flip);
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    return flips;
-}
-
 // One game, from start-up to its end; its exit code.
 int playOnce() {
     const auto query = zk::parseQuery(zk::web::pageSearch());
@@ -72,7 +59,7 @@ int playOnce() {
     zk::Settings settings;
     if (const auto text = zk::web::storageGet("settings.ini"))
         zk::parseSettings(*text, "settings.ini", settings, warnings);
-    zk::applyEnvironment(zk::queryAsEnvironment(query), settings, warnings);
+    zk::applyEnvironment(zk::queryAsEnvironment(query), settings, warnings, zk::queryNaming());
     for (const std::string& w : warnings) zk::web::printLine("zandork: " + w);
 
     const bool test = query.count("test") && query.at("test") == "1";
@@ -81,26 +68,19 @@ int playOnce() {
     options.settings = settings;
     if (test) {
         zk::HeadlessOptions replay;
-        int mission = 0;
-        if (query.count("mission")) zk::text::parseNumber(query.at("mission"), mission);
-        replay.startMission = mission;
-        if (query.count("replay")) {
-            if (!zk::web::fetchFile(query.at("replay"), kReplayFile)) {
-                zk::web::printLine("zandork: " + query.at("replay") + ": cannot be fetched");
-                zk::web::testResult("{\"error\":\"the recording cannot be fetched\"}");
-                return 1;
-            }
-            replay.replayPath = kReplayFile;
+        std::string fault = zk::web::prepareReplay(query, kReplayFile, replay);
+        if (fault.empty()) {
+            follower = std::make_unique<zk::HeadlessHost>(replay, std::vector<zk::ScriptEvent>{});
+            if (std::string error; !follower->open(&error))
+                fault = zk::web::aboutTheAddress(error, kReplayFile, query);
         }
-        follower = std::make_unique<zk::HeadlessHost>(replay, std::vector<zk::ScriptEvent>{});
-        std::string error;
-        if (!follower->open(&error)) {
-            zk::web::printLine(error);
-            zk::web::testResult("{\"error\":\"" + error + "\"}");
+        if (!fault.empty()) {
+            zk::web::printLine("zandork: " + fault);
+            zk::web::testResult("{\"error\":" + zk::web::jsonString(fault) + "}");
             return 1;
         }
         options.follower = follower.get();
-        if (query.count("shots")) options.shotFlips = flipList(query.at("shots"));
+        if (query.count("shots")) options.shotFlips = zk::web::flipList(query.at("shots"));
     } else {
         restoreBestTimes();
     }
@@ -132,7 +112,11 @@ int playOnce() {
             if (follower) follower->attachGame(&game);
         });
     } catch (const zk::HeadlessStop& stop) {
-        if (!stop.message.empty()) zk::web::printLine(stop.message);
+        if (const std::string said = zk::web::aboutTheAddress(stop.message, kReplayFile, query);
+            said != stop.message)
+            zk::web::printLine("zandork: " + said);
+        else if (!stop.message.empty())
+            zk::web::printLine(stop.message);
         code = stop.exitCode;
     }
     host.attachGame(nullptr);

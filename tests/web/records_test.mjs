@@ -1,6 +1,8 @@
 // The player's records in the page's storage: two tabs open on one site never lose one
 // another's records, something else stored as "best" is said once and never written
-// over, and the page's test mode neither reads nor writes the player's records.
+// over, and the page's test mode neither reads nor writes the player's records. The test
+// mode's address is checked as the player wrote it: a mission outside 1 to 10 is refused
+// naming the parameter, and every message about it names the address given.
 //
 // usage: node tests/web/records_test.mjs SITE_DIR [SHOT_DIR]
 // exit 0 when every check holds, 1 otherwise (each failure says what was expected).
@@ -188,6 +190,56 @@ async function testMode(context, say) {
     say('a test run beside the player\'s tab: mission 1 won, the player\'s records, settings and sound untouched');
 }
 
+// What the test mode refuses, and how it names what it was given.
+async function testAddress(context, shotDir, say) {
+    const page = await context.newPage();
+    const watch = watchPage(page);
+    const rec = 'recordings/mission1.rec';
+    const cases = [
+        ['mission 257', `mission=257&replay=${rec}`, ['mission=257 in the address: wants a mission from 1 to 10']],
+        ['mission abc', `mission=abc&replay=${rec}`, ['mission=abc in the address:']],
+        ['mission 0', `mission=0&replay=${rec}`, ['mission=0 in the address:']],
+        ['mission 999, fps -5', `mission=999&replay=${rec}&fps=-5`,
+            ['mission=999 in the address:', 'ignoring fps=-5 in the address (expected']],
+        ['a control character', `mission=%1b%5b31m1&replay=${rec}`, ['mission=\\x1b[31m1 in the address:']],
+        ['no mission', `replay=${rec}`, [`replay=${rec} in the address: needs mission=`]],
+        ['no such recording', 'mission=1&replay=recordings/none.rec', ['replay=recordings/none.rec in the address: cannot be fetched']],
+        ['not a recording', 'mission=1&replay=index.html', ['replay=index.html in the address: byte 0']],
+    ];
+    for (const [what, query, expected] of cases) {
+        await page.goto(`${context.siteUrl}/index.html?test=1&${query}`);
+        await waitFor(page, () => Module.zkPage?.result != null && Module.zkPage.endedShown(), null, 60_000,
+            `${what}: the test run never ended`);
+        const result = JSON.parse(await page.evaluate(() => Module.zkPage.result));
+        check(typeof result.error === 'string', `${what}: the result is ${JSON.stringify(result)}, not an error`);
+        const lines = await page.evaluate(() => Module.zkPage.lines());
+        for (const text of expected) {
+            check(lines.some((l) => l.includes(text)), `${what}: the page never said "${text}"; it said ${JSON.stringify(lines)}`);
+        }
+        check(!lines.some((l) => /replay\.rec|ZANDORK_|"cfg"|\x1b/.test(l)),
+            `${what}: a line names the page's inner workings or holds a control character: ${JSON.stringify(lines)}`);
+        check(!(await page.isVisible('#zk-loading')), `${what}: "${await page.textContent('#zk-loading')}" stays over the end`);
+        check(await page.isVisible('#zk-again'), `${what}: the end is not shown`);
+        if (what === 'mission 257') {
+            const shot = path.join(shotDir, 'test-refused.png');
+            await page.screenshot({ path: shot });
+            say(`${what}: refused, named as written, the end shown without "Running...": ${shot}`);
+        } else {
+            say(`${what}: ${expected.join(' / ')}`);
+        }
+    }
+
+    // A recording that runs out names the address too.
+    await page.goto(`${context.siteUrl}/index.html?test=1&mission=2&replay=${rec}&fps=0`);
+    await waitFor(page, () => Module.zkPage?.result != null, null, 120_000, 'mission 2 flown with mission 1\'s recording gave no result');
+    const result = JSON.parse(await page.evaluate(() => Module.zkPage.result));
+    check(result.replay === 'unfinished', `mission 2 flown with mission 1's recording: ${JSON.stringify(result)}`);
+    check(await terminalHas(page, `zandork: replay=${rec} in the address: the recording ended with`),
+        `a recording that ran out is not named by the address: ${JSON.stringify(await page.evaluate(() => Module.zkPage.lines()))}`);
+    say('a recording that ran out: named by the address');
+    check(watch.errors.length === 0, `the page threw: ${watch.errors.join('; ')}`);
+}
+
 async function main() {
     const [siteDir, shotArg] = process.argv.slice(2);
     if (!siteDir) {
@@ -200,6 +252,7 @@ async function main() {
         ['two tabs on one storage', twoTabs],
         ['something else stored as best', (c, say) => junk(c, shotDir, say)],
         ['the test mode beside a player', testMode],
+        ['the test mode\'s address', (c, say) => testAddress(c, shotDir, say)],
     ]);
 }
 

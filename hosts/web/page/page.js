@@ -845,6 +845,11 @@
         exitCode = code | 0;
         endedShown = true;
         events.length = 0;
+        // A run that ended before its first picture (or before any key) leaves no
+        // "Running..." or "press a key to start" over the end.
+        var loading = byId('zk-loading');
+        if (loading) loading.hidden = true;
+        hideStartHint();
         var box = byId('zk-again');
         if (box) {
             var note = byId('zk-again-code');

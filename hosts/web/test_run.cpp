@@ -1,0 +1,66 @@
+#include "hosts/web/test_run.h"
+
+#include "hosts/common/text.h"
+#include "hosts/common/url_query.h"
+#include "hosts/web/web_bridge.h"
+
+namespace zk::web {
+
+std::string prepareReplay(const Query& query, const std::string& file, HeadlessOptions& replay) {
+    if (const auto mission = query.find("mission"); mission != query.end()) {
+        int n = 0;
+        if (!text::parseNumber(mission->second, n) || n < 1 || n > 10)
+            return inTheAddress("mission", mission->second) + ": wants a mission from 1 to 10";
+        replay.startMission = n;
+    }
+    const auto recording = query.find("replay");
+    if (recording == query.end()) return {};
+    const std::string named = inTheAddress("replay", recording->second);
+    if (replay.startMission == 0)
+        return named + ": needs mission= too: a recording belongs to one mission";
+    if (!fetchFile(recording->second, file)) return named + ": cannot be fetched";
+    replay.replayPath = file;
+    return {};
+}
+
+std::string aboutTheAddress(const std::string& message, const std::string& file,
+                            const Query& query) {
+    const auto recording = query.find("replay");
+    if (recording == query.end() || message.compare(0, file.size(), file) != 0) return message;
+    return inTheAddress("replay", recording->second) + message.substr(file.size());
+}
+
+std::vector<int> flipList(const std::string& text) {
+    std::vector<int> flips;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? comma : comma - at);
+        int flip = 0;
+        if (text::parseNumber(item, flip) && flip >= 0) flips.push_back(flip);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return flips;
+}
+
+std::string jsonString(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : s) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace zk::web
