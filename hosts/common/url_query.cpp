@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "hosts/common/text.h"
-
 namespace zk {
 
 namespace {
@@ -76,8 +74,8 @@ EnvNaming queryNaming() {
     };
 }
 
-std::string inTheAddress(std::string_view name, std::string_view value) {
-    return std::string(name) + "=" + text::printable(value) + kWhere;
+std::string inTheAddress(std::string_view name, std::string_view value, size_t limit) {
+    return std::string(name) + "=" + text::printable(value, limit) + kWhere;
 }
 
 }  // namespace zk

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "hosts/common/settings.h"
+#include "hosts/common/text.h"
 
 namespace zk {
 
@@ -22,7 +23,9 @@ EnvLookup queryAsEnvironment(const std::map<std::string, std::string>& query);
 // the environment's would be named ZANDORK_FPS.
 EnvNaming queryNaming();
 
-// "NAME=VALUE in the address" for a message, the value shown as every echoed value is.
-std::string inTheAddress(std::string_view name, std::string_view value);
+// "NAME=VALUE in the address" for a message, the value shown as every echoed value is
+// (at most `limit` bytes of it; the address of a file may take text::kShownNameBytes).
+std::string inTheAddress(std::string_view name, std::string_view value,
+                         size_t limit = text::kShownBytes);
 
 }  // namespace zk

@@ -15,7 +15,7 @@ std::string prepareReplay(const Query& query, const std::string& file, HeadlessO
     }
     const auto recording = query.find("replay");
     if (recording == query.end()) return {};
-    const std::string named = inTheAddress("replay", recording->second);
+    const std::string named = inTheAddress("replay", recording->second, text::kShownNameBytes);
     if (replay.startMission == 0)
         return named + ": needs mission= too: a recording belongs to one mission";
     if (!fetchFile(recording->second, file)) return named + ": cannot be fetched";
@@ -27,7 +27,8 @@ std::string aboutTheAddress(const std::string& message, const std::string& file,
                             const Query& query) {
     const auto recording = query.find("replay");
     if (recording == query.end() || message.compare(0, file.size(), file) != 0) return message;
-    return inTheAddress("replay", recording->second) + message.substr(file.size());
+    return inTheAddress("replay", recording->second, text::kShownNameBytes) +
+           message.substr(file.size());
 }
 
 std::vector<int> flipList(const std::string& text) {

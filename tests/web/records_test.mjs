@@ -202,6 +202,7 @@ async function testAddress(context, shotDir, say) {
         ['mission 999, fps -5', `mission=999&replay=${rec}&fps=-5`,
             ['mission=999 in the address:', 'ignoring fps=-5 in the address (expected']],
         ['a control character', `mission=%1b%5b31m1&replay=${rec}`, ['mission=\\x1b[31m1 in the address:']],
+        ['a long value', `mission=${'9'.repeat(5000)}&replay=${rec}`, ['bytes left out)', '9 in the address:']],
         ['no mission', `replay=${rec}`, [`replay=${rec} in the address: needs mission=`]],
         ['no such recording', 'mission=1&replay=recordings/none.rec', ['replay=recordings/none.rec in the address: cannot be fetched']],
         ['not a recording', 'mission=1&replay=index.html', ['replay=index.html in the address: byte 0']],
@@ -216,8 +217,8 @@ async function testAddress(context, shotDir, say) {
         for (const text of expected) {
             check(lines.some((l) => l.includes(text)), `${what}: the page never said "${text}"; it said ${JSON.stringify(lines)}`);
         }
-        check(!lines.some((l) => /replay\.rec|ZANDORK_|"cfg"|\x1b/.test(l)),
-            `${what}: a line names the page's inner workings or holds a control character: ${JSON.stringify(lines)}`);
+        check(!lines.some((l) => /replay\.rec|ZANDORK_|"cfg"|\x1b/.test(l) || l.length > 500),
+            `${what}: a line names the page's inner workings, holds a control character or runs long: ${JSON.stringify(lines).slice(0, 2000)}`);
         check(!(await page.isVisible('#zk-loading')), `${what}: "${await page.textContent('#zk-loading')}" stays over the end`);
         check(await page.isVisible('#zk-again'), `${what}: the end is not shown`);
         if (what === 'mission 257') {
