@@ -941,15 +941,36 @@ INDEX = {}  # name -> index, for the README
 # Who draws which tile slots: each group of worlds (and the shared targets) lives in its
 # own module, which gives its tiles as {index: (name, image)} from tiles(). A slot no
 # module fills keeps the first layout's tile, or an empty one-line placeholder. The
-# bank's data area must stay under 64 KiB: 84 tiles of 32 x 32 and the big glyphs.
+# bank's data area must stay under 64 KiB: about 94 tiles of 32 x 32 and the big glyphs.
+#
+# The game draws big text only from its own fixed words: letters, spaces and "[" (the
+# credits' initials), and numbers from the number digits 96-105. The glyph slots of "!"
+# to "@" (37-68) are never drawn as text, so they hold the worlds' landmarks, and the
+# slots left over share one empty one-line record: the compiler stores it once.
 GROUPS = {
     "world_green": list(range(0, 19)),                        # grassland, forest, islands
     "world_dry_cold": list(range(19, 37)) + [149],            # desert, ice, crystal
+    "world_landmarks": list(range(37, 69)),                   # one landmark per world
     "world_built_a": list(range(106, 120)),                   # city, orbital station
     "world_built_b": list(range(120, 133)),                   # volcanic, fortress
     "shared_targets": list(range(133, 149)) + [150, 151, 152],  # targets, platform gun, wreck, pad
 }
 WRECK, LANDING_PAD = 151, 152  # the wreck must stay count - 2
+# Targets keep their whole square: the wreck is drawn over them with its mask.
+WHOLE = set(range(133, 149)) | {150, WRECK, LANDING_PAD}
+
+
+def trimmed_over_black(img):
+    """The map is drawn over a store cleared to black, so black rows at the foot of a tile
+    and black bytes of columns at its right need no record: the bank keeps the rest."""
+    def black(p):
+        return p is T or p == 0
+
+    while len(img) > 1 and all(black(p) for p in img[-1]):
+        img = img[:-1]
+    while len(img[0]) > 8 and all(black(p) for row in img for p in row[-8:]):
+        img = [row[:-8] for row in img]
+    return img
 
 
 def placeholder():
@@ -990,14 +1011,12 @@ def all_sprites():
         if drawn is not None:
             stray = sorted(set(drawn) - set(slots))
             assert not stray, "%s draws outside its slots: %s" % (module, stray)
-    for code in range(33, 65):
-        ch = chr(code)
-        nm = "big-" + ({"!": "exclam", '"': "quote", "#": "hash", "$": "dollar", "%": "percent",
-                        "&": "amp", "'": "apos", "(": "lparen", ")": "rparen", "*": "star",
-                        "+": "plus", ",": "comma", "-": "minus", ".": "dot", "/": "slash",
-                        ":": "colon", ";": "semicolon", "<": "less", "=": "equals",
-                        ">": "greater", "?": "question", "@": "at"}.get(ch, ch))
-        SPRITES[code + 4] = (nm, big_glyph(ch, TEXT_RAMP))
+    for i in range(37, 69):
+        if SPRITES[i][0] == "unused":
+            SPRITES[i] = ("unused-glyph", placeholder())
+    for i, (name, img) in SPRITES.items():
+        if i not in WHOLE and len(img) == 32 and len(img[0]) == 32:
+            SPRITES[i] = (name, trimmed_over_black(img))
     for code in range(65, 91):
         SPRITES[code + 4] = ("big-" + chr(code), big_glyph(chr(code), TEXT_RAMP))
     SPRITES[95] = ("big-initial-dot", dot_glyph())
