@@ -12,20 +12,9 @@
 
 #include "platform/clock.h"
 #include "platform/costs.h"
+#include "platform/vga_registers.h"
 
 namespace zk {
-
-struct Rgb6 {
-    uint8_t r = 0, g = 0, b = 0;
-};
-
-enum class VideoMode : uint8_t { Text = 0x03, Planar16 = 0x0D, Linear256 = 0x13 };
-
-// Graphics controller register indices (port 3CEh).
-namespace gc {
-inline constexpr uint8_t kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kDataRotate = 3,
-                         kReadMapSelect = 4, kMode = 5, kMisc = 6, kColorDontCare = 7, kBitMask = 8;
-}
 
 class Vga {
   public:
