@@ -24,6 +24,7 @@ struct SpriteRecord {
     uint8_t height = 0;
     uint8_t width = 0;
     const uint8_t* mask = nullptr;  // followed by colour planes 0..3
+    // Colour plane k (0..3): height x width bytes after the mask and the planes before it.
     const uint8_t* plane(int k) const { return mask + static_cast<size_t>(k + 1) * height * width; }
 };
 
@@ -33,6 +34,7 @@ struct SpriteBank {
     std::array<uint16_t, kMaxSprites + 1> offsets{};
     std::vector<uint8_t> data;  // dataSize bytes of records
 
+    // True when index names one of the bank's sprites.
     bool has(int index) const { return index >= 0 && index < spriteCount; }
     // The record of sprite index; the bank has been checked on loading, so it lies
     // wholly inside the data area.

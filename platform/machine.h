@@ -30,6 +30,8 @@ struct MachineConfig {
 
 class Machine final : private Clock::Owner {
   public:
+    // Takes the adapter, the directory DOS serves and the pace; leaves the text mode set,
+    // the BIOS handlers in vectors 08h and 09h, no host and time 0.
     explicit Machine(MachineConfig config = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -40,9 +42,14 @@ class Machine final : private Clock::Owner {
         clock.serviceSoon();
         clock.spend(ns);
     }
+    // Emulated time in nanoseconds, and the port accesses made so far.
     int64_t now() const { return clock.now(); }
     uint64_t portAccesses() const { return clock.portAccesses(); }
-    void delayMs(uint32_t ms);  // the busy wait of the runtime library
+    // The busy wait of the runtime library: ms milliseconds pass, every tick and host
+    // poll inside them serviced on time.
+    void delayMs(uint32_t ms);
+    // The host called at each refresh, flip and poll from now on (null: none); the
+    // machine does not own it.
     void attachHost(Host* host) { host_ = host; }
     Host* host() const { return host_; }
     // Paces flips by time (0: unpaced); ends a pace by refreshes.
@@ -52,6 +59,7 @@ class Machine final : private Clock::Owner {
     }
     // Paces flips by the modelled display: each page shown for n refreshes (0: by time).
     void setRefreshesPerFlip(int n) { config_.refreshesPerFlip = n; }
+    // The pace in force: refreshes a page (0: paced by time), and the time between flips.
     int refreshesPerFlip() const { return config_.refreshesPerFlip; }
     int64_t flipIntervalNs() const { return config_.flipIntervalNs; }
     // Page flips written so far, and how many of them the display had taken at its last
@@ -60,29 +68,45 @@ class Machine final : private Clock::Owner {
     uint64_t flipsLatched() const { return flipsLatched_; }
 
     // --- interrupts -------------------------------------------------------------
-    void disableInterrupts();  // CLI
-    void enableInterrupts();   // STI
+    // CLI: interrupts wait until STI; a page flip's pace waits with them.
+    void disableInterrupts();
+    // STI: runs a pace that waited, then delivers every interrupt that is pending.
+    void enableInterrupts();
     bool interruptsEnabled() const { return interruptFlag_; }
-    InterruptVector getVector(uint8_t n);               // DOS function 35h
-    void setVector(uint8_t n, InterruptVector vector);  // DOS function 25h
+    // DOS function 35h: the vector now in place for interrupt n.
+    InterruptVector getVector(uint8_t n);
+    // DOS function 25h: installs vector for interrupt n; the next one delivered runs it.
+    void setVector(uint8_t n, InterruptVector vector);
+    // Vector n as it stands, free of cost (tests, hosts).
     const InterruptVector& vector(uint8_t n) const { return vectors_[n]; }
+    // A far address no other handler has, for a vector the program installs.
     uint32_t newHandlerAddress() { return nextAddress_ += 0x10; }
-    void endOfInterrupt(uint8_t command);  // OUT 20h
+    // OUT 20h to the interrupt controller: command 20h ends the interrupt in service.
+    void endOfInterrupt(uint8_t command);
+    // End-of-interrupt commands seen so far, and the ticks the BIOS timer handler counted.
     int endOfInterrupts() const { return eoiCount_; }
     uint32_t biosTickCount() const { return biosTicks_; }
 
     // --- ports that are not the video adapter's --------------------------------
-    uint8_t readKeyboardData();  // IN 60h
+    // IN 60h: the scan code in the keyboard's output buffer, which it empties.
+    uint8_t readKeyboardData();
+    // IN and OUT 61h: the speaker gate and data bits, and the keyboard acknowledge.
     uint8_t readPort61() { return pit.readPort61(); }
     void writePort61(uint8_t v) { pit.writePort61(v); }
 
     // --- BIOS ---------------------------------------------------------------------
+    // Interrupt 10h, AH = 00h: sets a video mode, as Vga::biosSetMode.
     void biosSetMode(uint8_t mode) { vga.biosSetMode(mode); }
     // Interrupt 10h, AX = 1A00h: returns AL (1Ah when the function exists).
     uint8_t biosReadDisplayCombination();
-    uint16_t biosDataWord(uint16_t offset) const;  // segment 0040h
+    // A word of the BIOS data area (segment 0040h), free of cost: only 63h, the CRT
+    // controller's port, is known; any other reads 0.
+    uint16_t biosDataWord(uint16_t offset) const;
+    // Interrupt 16h, AH = 01h: true when the type-ahead buffer holds a key.
     bool biosKeyWaiting();
-    uint16_t biosReadKey();  // waits for a key
+    // Interrupt 16h, AH = 00h: waits, servicing events, for a key and takes it from the
+    // buffer: scan code << 8 | character.
+    uint16_t biosReadKey();
 
     Clock clock;
     Vga vga;

@@ -30,23 +30,35 @@ struct SpeakerEvent {
 
 class Pit {
   public:
+    // Takes the clock its ports pay into; starts with counts of 65536 and the speaker off.
     explicit Pit(Clock& time) : time_(time) {}
 
-    void writeControl(uint8_t value);            // port 43h
-    void writeData(int channel, uint8_t value);  // ports 40h..42h
+    // Each of the four ports costs a slow port access.
+
+    // OUT 43h: a control word; the channel's next data byte is the low one. On channel 2
+    // it sets the mode and holds the output high until a count comes.
+    void writeControl(uint8_t value);
+    // OUT 40h..42h: the low byte of a count, then the high one (0 means 65536). A whole
+    // count on channel 0 calls onChannel0Loaded; on channel 2 it changes the tone.
+    void writeData(int channel, uint8_t value);
+    // IN 61h: the port as last written (bit 0 the speaker's gate, bit 1 its data).
     uint8_t readPort61();
+    // OUT 61h: the speaker sounds while bits 0 and 1 are both set; a change is logged.
     void writePort61(uint8_t value);
 
-    // Channel 0: the interrupt rate.
+    // Channel 0: its count, and the time between two timer interrupts it gives.
     uint32_t channel0Divisor() const { return divisor0_; }
     int64_t tickPeriodNs() const;
-    // Channel 2 and the speaker.
+    // Channel 2 and the speaker, free of cost: the count, port 61h, whether it sounds,
+    // the tone in hertz and the mode of the last control word.
     uint32_t channel2Divisor() const { return divisor2_; }
     uint8_t port61() const { return port61_; }
     bool speakerOn() const { return (port61_ & 3) == 3; }
     double speakerFrequency() const;
     uint8_t channel2Mode() const { return mode2_; }
 
+    // Every change a listener could hear, in time order; the host empties it once it has
+    // turned the changes into sound.
     std::vector<SpeakerEvent>& speakerLog() { return log_; }
     // Called when channel 0 has a new count.
     std::function<void()> onChannel0Loaded;

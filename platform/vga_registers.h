@@ -12,7 +12,7 @@ struct Rgb6 {
     uint8_t r = 0, g = 0, b = 0;
 };
 
-// The BIOS mode numbers the game sets; any other number leaves the text mode.
+// The BIOS mode numbers the game sets; biosSetMode takes any other as the text mode.
 enum class VideoMode : uint8_t { Text = 0x03, Planar16 = 0x0D, Linear256 = 0x13 };
 
 // Graphics controller register indices (port 3CEh).
