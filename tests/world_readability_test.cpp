@@ -272,5 +272,38 @@ TEST(WorldReadability, ShipTargetsAndDecorNeverShareTheirMainColour) {
     }
 }
 
+// A player should be able to name a world from one screen: each world shows at least one
+// piece of decor (its landmark) that no other world's map uses.
+TEST(WorldReadability, EveryWorldOwnsALandmark) {
+    const std::vector<SourceSprite> bank = blocks();
+    ASSERT_GE(bank.size(), 2u);
+    const uint8_t pad = static_cast<uint8_t>(bank.size() - 1);
+    std::vector<std::vector<uint8_t>> decor(10);
+    for (int n = 1; n <= 10; ++n) {
+        MissionImage mission;
+        const SourceFault fault = compileMissionSource(
+            sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
+        ASSERT_FALSE(fault) << "mission " << n << ": " << fault.message;
+        for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
+            const uint8_t block = mission.cellBlock[c];
+            const bool target =
+                static_cast<int8_t>(mission.cellHitPoints[c]) > 0 || mission.cellLink[c] != 0;
+            if (block == 255 || block == pad || target) continue;
+            std::vector<uint8_t>& own = decor[static_cast<size_t>(n - 1)];
+            if (std::find(own.begin(), own.end(), block) == own.end()) own.push_back(block);
+        }
+    }
+    for (size_t n = 0; n < decor.size(); ++n) {
+        const bool owns = std::any_of(decor[n].begin(), decor[n].end(), [&](uint8_t block) {
+            for (size_t other = 0; other < decor.size(); ++other)
+                if (other != n && std::find(decor[other].begin(), decor[other].end(), block) !=
+                                      decor[other].end())
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(owns) << "mission " << n + 1 << " shows no decor of its own";
+    }
+}
+
 }  // namespace
 }  // namespace zk::tools
