@@ -107,27 +107,32 @@ def plate_vents():
 
 
 def plate_window():
-    """A skylight on a roof, a viewport on the hull: glass in a lit frame."""
+    """A skylight on a roof, a viewport on the hull: a long pane of glass in a lit frame,
+    set low and to the left of its plate rather than in the middle, so that rows of them
+    do not print a grid of squares over the roofs."""
     img = plain_plate()
-    fill_rect(img, 8, 8, 27, 27, 1)  # shadow of the raised frame
-    fill_rect(img, 6, 6, 25, 25, 6)
-    fill_rect(img, 6, 6, 25, 6, 12)
-    fill_rect(img, 6, 6, 6, 25, 12)
-    fill_rect(img, 7, 25, 25, 25, 2)
-    fill_rect(img, 25, 7, 25, 25, 2)
-    for y in range(8, 24):
-        for x in range(8, 24):
-            if (x - 8) % 8 == 7 or (y - 8) % 8 == 7:
+    x0, y0, x1, y1 = 2, 13, 22, 26
+    fill_rect(img, x0 + 2, y0 + 2, x1 + 2, y1 + 2, 1)  # shadow of the raised frame
+    fill_rect(img, x0, y0, x1, y1, 6)
+    fill_rect(img, x0, y0, x1, y0, 12)
+    fill_rect(img, x0, y0, x0, y1, 12)
+    fill_rect(img, x0 + 1, y1, x1, y1, 2)
+    fill_rect(img, x1, y0 + 1, x1, y1, 2)
+    for y in range(y0 + 2, y1 - 1):
+        for x in range(x0 + 2, x1 - 1):
+            if (x - x0 - 2) % 6 == 5:
                 img[y][x] = 2  # the glazing bars
             else:
                 img[y][x] = 9
     # one soft reflection across the glass, in wide strokes
-    for y in range(8, 24):
-        for x in range(8, 24):
-            if img[y][x] == 9 and 26 <= x + y <= 28:
-                img[y][x] = 8 if x + y == 27 else 6
-    rivets(img, 3, 4, 3, 28, 4)
-    rivets(img, 28, 4, 28, 28, 4)
+    for y in range(y0 + 2, y1 - 1):
+        for x in range(x0 + 2, x1 - 1):
+            if img[y][x] == 9 and 26 <= x - x0 + y - y0 <= 28:
+                img[y][x] = 8 if x - x0 + y - y0 == 27 else 6
+    for x in range(6, 32):  # the lapped end of a sheet above it, as on the open plate
+        img[6][x] = 12 if x % 7 else 2
+        img[7][x] = 2
+    rivets(img, 27, 11, 27, 29, 6)
     return img
 
 
