@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "files/printable.h"
 #include "tools/commands.h"
 #include "tools/source_text.h"
 #include "tools/tool_support.h"
@@ -216,8 +217,8 @@ int missionDifficulty(const Args& args) {
     for (size_t k = 2; k < args.size(); ++k) {
         const long n = decimal(args[k]);
         if (n < 1 || n > 10) {
-            std::cerr << "zandork-data " << command << ": a mission is 1 to 10, not \"" << args[k]
-                      << "\"\n";
+            std::cerr << "zandork-data " << command << ": a mission is 1 to 10, not \""
+                      << text::printable(args[k]) << "\"\n";
             return usage(command, arguments);
         }
         numbers.push_back(static_cast<int>(n));
