@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_nodes.h"
 #include "files/file_read.h"
 #include "files/file_write.h"
 #include "hosts/common/data_home.h"
@@ -30,48 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::GameDirectory;
 using test::GameRun;
+using test::isNode;
+using test::makeNode;
+using test::Node;
 
 constexpr const char* kQuitAtTitle = "0+1500 quit\n";
 const std::vector<uint16_t> kRecords = {0, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-
-// A node of our own in place of a file: a directory, a FIFO, or a character device
-// with the numbers of /dev/null (only where we may make one: as root).
-enum class Node { Directory, Fifo, Device, HugeSparse };
-
-bool makeNode(const fs::path& path, Node node) {
-    fs::remove_all(path);
-    switch (node) {
-        case Node::Directory:
-            return fs::create_directory(path);
-        case Node::Fifo:
-            return ::mkfifo(path.c_str(), 0644) == 0;
-        case Node::Device:
-            return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-        case Node::HugeSparse: {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const bool ok = fd >= 0 && ::ftruncate(fd, off_t{1} << 30) == 0;
-            if (fd >= 0) ::close(fd);
-            return ok;
-        }
-    }
-    return false;
-}
-
-bool isNode(const fs::path& path, Node node) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    switch (node) {
-        case Node::Directory:
-            return S_ISDIR(st.st_mode);
-        case Node::Fifo:
-            return S_ISFIFO(st.st_mode);
-        case Node::Device:
-            return S_ISCHR(st.st_mode);
-        case Node::HugeSparse:
-            return S_ISREG(st.st_mode) && st.st_size == (off_t{1} << 30);
-    }
-    return false;
-}
 
 struct HostileCase {
     const char* name;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/sprite_bank.h"
+#include "file_nodes.h"
 #include "hosts/common/png_io.h"
 #include "test_support.h"
 
@@ -614,7 +615,6 @@ TEST(Toolchain, BrokenInputsAreRefusedWithAClearMessage) {
 // What may stand where an input belongs: a FIFO would wait for a writer for ever, a
 // device never ends, a directory has no bytes, and a huge sparse file would be read
 // whole for nothing. Each is refused before a byte is read, named, and left as it was.
-enum class Node { Fifo, Device, Directory, HugeSparse };
 
 struct NodeKind {
     const char* name;
@@ -624,40 +624,6 @@ struct NodeKind {
 
 void PrintTo(const NodeKind& k, std::ostream* os) {
     *os << k.name;
-}
-
-bool makeNode(const fs::path& path, Node node) {
-    switch (node) {
-        case Node::Fifo:
-            return ::mkfifo(path.c_str(), 0644) == 0;
-        case Node::Device:  // the numbers of /dev/null, in our own directory
-            return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-        case Node::Directory:
-            return fs::create_directory(path);
-        case Node::HugeSparse: {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const bool ok = fd >= 0 && ::ftruncate(fd, off_t{1} << 30) == 0;
-            if (fd >= 0) ::close(fd);
-            return ok;
-        }
-    }
-    return false;
-}
-
-bool isNode(const fs::path& path, Node node) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    switch (node) {
-        case Node::Fifo:
-            return S_ISFIFO(st.st_mode);
-        case Node::Device:
-            return S_ISCHR(st.st_mode);
-        case Node::Directory:
-            return S_ISDIR(st.st_mode);
-        case Node::HugeSparse:
-            return S_ISREG(st.st_mode) && st.st_size == (off_t{1} << 30);
-    }
-    return false;
 }
 
 // Every input of every command, one at a time; the others are sound files.
