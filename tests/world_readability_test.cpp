@@ -33,6 +33,15 @@ std::vector<SourceSprite> blocks() {
     return sprites;
 }
 
+// Shipped mission n, compiled from its source; a fault fails the test that asked.
+MissionImage shippedMission(int n) {
+    MissionImage mission;
+    const SourceFault fault = compileMissionSource(
+        sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
+    EXPECT_FALSE(fault) << "mission " << n << ": " << fault.message;
+    return mission;
+}
+
 double luma(const MissionImage& mission, int colour) {
     const uint8_t* rgb = &mission.palette[static_cast<size_t>(3 * colour)];
     return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
@@ -45,10 +54,7 @@ TEST(WorldReadability, ShotsStandOutAgainstTheGroundOfEveryWorld) {
     ASSERT_FALSE(bank.empty());
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE("mission " + std::to_string(n));
-        MissionImage mission;
-        const SourceFault fault = compileMissionSource(
-            sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
-        ASSERT_FALSE(fault) << fault.message;
+        const MissionImage mission = shippedMission(n);
         const double white = luma(mission, 7);
         EXPECT_GE(white, 200.0) << "colour 7 is the white of the shots";
         size_t shown = 0;
@@ -72,10 +78,7 @@ TEST(WorldReadability, ShotsStandOutAgainstTheGroundOfEveryWorld) {
 std::vector<uint8_t> targetBlocks() {
     std::vector<uint8_t> blocks;
     for (int n = 1; n <= 10; ++n) {
-        MissionImage mission;
-        const SourceFault fault = compileMissionSource(
-            sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
-        EXPECT_FALSE(fault) << fault.message;
+        const MissionImage mission = shippedMission(n);
         for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
             const uint8_t block = mission.cellBlock[c];
             const bool target =
@@ -235,10 +238,7 @@ TEST(WorldReadability, ShipTargetsAndDecorNeverShareTheirMainColour) {
     const uint8_t pad = static_cast<uint8_t>(bank.size() - 1);
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE("mission " + std::to_string(n));
-        MissionImage mission;
-        const SourceFault fault = compileMissionSource(
-            sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
-        ASSERT_FALSE(fault) << fault.message;
+        const MissionImage mission = shippedMission(n);
         std::vector<uint8_t> targets, decor;
         for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
             const uint8_t block = mission.cellBlock[c];
@@ -280,10 +280,7 @@ TEST(WorldReadability, EveryWorldOwnsALandmark) {
     const uint8_t pad = static_cast<uint8_t>(bank.size() - 1);
     std::vector<std::vector<uint8_t>> decor(10);
     for (int n = 1; n <= 10; ++n) {
-        MissionImage mission;
-        const SourceFault fault = compileMissionSource(
-            sourceText("assets/missions/mission" + std::to_string(n) + ".txt"), mission);
-        ASSERT_FALSE(fault) << "mission " << n << ": " << fault.message;
+        const MissionImage mission = shippedMission(n);
         for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
             const uint8_t block = mission.cellBlock[c];
             const bool target =
