@@ -42,6 +42,11 @@ MissionImage shippedMission(int n) {
     return mission;
 }
 
+// A cell the player must wreck: it has hit points, or it is linked to one that has.
+bool isTargetCell(const MissionImage& mission, size_t c) {
+    return static_cast<int8_t>(mission.cellHitPoints[c]) > 0 || mission.cellLink[c] != 0;
+}
+
 double luma(const MissionImage& mission, int colour) {
     const uint8_t* rgb = &mission.palette[static_cast<size_t>(3 * colour)];
     return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
@@ -81,8 +86,7 @@ std::vector<uint8_t> targetBlocks() {
         const MissionImage mission = shippedMission(n);
         for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
             const uint8_t block = mission.cellBlock[c];
-            const bool target =
-                static_cast<int8_t>(mission.cellHitPoints[c]) > 0 || mission.cellLink[c] != 0;
+            const bool target = isTargetCell(mission, c);
             if (target && block != 255 &&
                 std::find(blocks.begin(), blocks.end(), block) == blocks.end())
                 blocks.push_back(block);
@@ -243,8 +247,7 @@ TEST(WorldReadability, ShipTargetsAndDecorNeverShareTheirMainColour) {
         for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
             const uint8_t block = mission.cellBlock[c];
             if (block == 255 || block == pad || block >= bank.size()) continue;
-            const bool target =
-                static_cast<int8_t>(mission.cellHitPoints[c]) > 0 || mission.cellLink[c] != 0;
+            const bool target = isTargetCell(mission, c);
             std::vector<uint8_t>& into = target ? targets : decor;
             if (std::find(into.begin(), into.end(), block) == into.end()) into.push_back(block);
         }
@@ -283,8 +286,7 @@ TEST(WorldReadability, EveryWorldOwnsALandmark) {
         const MissionImage mission = shippedMission(n);
         for (size_t c = 0; c < mission.cellBlock.size(); ++c) {
             const uint8_t block = mission.cellBlock[c];
-            const bool target =
-                static_cast<int8_t>(mission.cellHitPoints[c]) > 0 || mission.cellLink[c] != 0;
+            const bool target = isTargetCell(mission, c);
             if (block == 255 || block == pad || target) continue;
             std::vector<uint8_t>& own = decor[static_cast<size_t>(n - 1)];
             if (std::find(own.begin(), own.end(), block) == own.end()) own.push_back(block);
