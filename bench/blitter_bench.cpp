@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/blitter.h"
-#include "display/text.h"
-#include "platform/machine.h"
-#include "shell/game.h"
+#include "game/display/blitter.h"
+#include "game/display/text.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
 
 namespace zk {
 namespace {

@@ -7,16 +7,16 @@
 
 #include <memory>
 
-#include "display/video.h"
-#include "gameplay/enemies.h"
-#include "gameplay/enemy_shots.h"
-#include "gameplay/explosions.h"
-#include "gameplay/mission_map.h"
-#include "gameplay/pickups.h"
-#include "gameplay/player.h"
-#include "gameplay/stars.h"
-#include "platform/machine.h"
-#include "shell/game.h"
+#include "game/display/video.h"
+#include "game/gameplay/enemies.h"
+#include "game/gameplay/enemy_shots.h"
+#include "game/gameplay/explosions.h"
+#include "game/gameplay/mission_map.h"
+#include "game/gameplay/pickups.h"
+#include "game/gameplay/player.h"
+#include "game/gameplay/stars.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
 
 namespace zk {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/pacing.h"
+#include "kit/run/pacing.h"
 #include "hosts/headless/headless_host.h"
-#include "platform/machine.h"
-#include "shell/program.h"
+#include "machine/machine.h"
+#include "game/flow/program.h"
 
 namespace zk {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/common/scaler.h"
+#include "kit/picture/scaler.h"
 
 namespace zk {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "display/video.h"
-#include "platform/machine.h"
-#include "shell/game.h"
+#include "game/display/video.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
 
 namespace {
 

@@ -26,6 +26,7 @@ add_executable(zandork-web ${WEB_SOURCES})
 set_target_properties(zandork-web PROPERTIES OUTPUT_NAME zandork RUNTIME_OUTPUT_DIRECTORY ${ZANDORK_SITE}
                       LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
 target_link_libraries(zandork-web PRIVATE zandork_headless)
+zandork_layer_headers(zandork-web hosts/web)
 # ASYNCIFY lets the game's blocking loops hand the browser the thread and carry on
 # where they were, so no screen is rewritten as a callback.
 set(ZANDORK_WEB_LINK -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
@@ -40,6 +41,7 @@ add_executable(zandork-single ${WEB_SOURCES})
 set_target_properties(zandork-single PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/single
                       LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
 target_link_libraries(zandork-single PRIVATE zandork_headless)
+zandork_layer_headers(zandork-single hosts/web)
 target_link_options(zandork-single PRIVATE ${ZANDORK_WEB_LINK} -sSINGLE_FILE=1)
 add_custom_command(TARGET zandork-single POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=${ZANDORK_PAGE}/index.html

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "fuzz/fuzz_support.h"
-#include "screens/title_screen.h"
+#include "game/screens/title_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
-#include "input_sound/keyboard.h"
-#include "platform/host.h"
-#include "screens/demo.h"
-#include "shell/startup.h"
+#include "game/input_sound/keyboard.h"
+#include "machine/host.h"
+#include "game/screens/demo.h"
+#include "game/flow/startup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "display/text.h"
+#include "game/display/text.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "shell/game.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
 
 namespace zk::fuzz {
 

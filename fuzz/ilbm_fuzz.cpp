@@ -2,7 +2,7 @@
 // nothing is read or written outside the file buffer, the image buffer or the planes.
 
 #include "fuzz/fuzz_support.h"
-#include "images/ilbm.h"
+#include "game/images/ilbm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;

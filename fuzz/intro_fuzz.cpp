@@ -2,7 +2,7 @@
 // reads them or refuses them through the regular stop, within its buffers.
 
 #include "fuzz/fuzz_support.h"
-#include "images/intro.h"
+#include "game/images/intro.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;

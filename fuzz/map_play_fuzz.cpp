@@ -7,7 +7,7 @@
 #include <span>
 
 #include "fuzz/fuzz_support.h"
-#include "gameplay/mission_map.h"
+#include "game/gameplay/mission_map.h"
 #include "tools/autopilot/mission_runner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

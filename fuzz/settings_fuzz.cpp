@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "hosts/common/settings.h"
+#include "kit/settings/settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "display/blitter.h"
-#include "display/sprite_bank.h"
+#include "game/display/blitter.h"
+#include "game/display/sprite_bank.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,34 +3,34 @@
 # layers below it, never one above, and no host another host's folder. Layers, from
 # the floor up:
 #   files/                        the player's real files (one reader, one writer, locks)
-#   platform/                     the modelled PC (it reads and writes through files/)
-#   shell/ display/ images/ input_sound/ gameplay/ screens/    the game
-#   hosts/common/ hosts/audio/    the host kit
-#   hosts/headless/ hosts/sdl/ hosts/web/                      the hosts, each on its own
-# Prints each include that breaks the rule and fails; run by the tests and CI.
+#   machine/                      the modelled PC (it reads and writes through files/)
+#   game/                         the game: its state, subsystems, screens and flow
+#   kit/                          the host kit: what every host shares
+#   hosts/headless/ hosts/sdl/ hosts/web/      the hosts, each on its own
+# The build holds the same rule (each layer's library sees only the folders below it);
+# this check says it in words, and holds the hosts apart, in the tests and in CI.
+# Prints each include that breaks the rule and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-game='shell|display|images|input_sound|gameplay|screens'
-kit='hosts/common|hosts/audio'
 # Where a host still reaches into another's folder, named here until it no longer
 # does: the window and the page trace and follow through the headless runner.
 declare -A allowed=(
     [files]='files'
-    [platform]='platform|files'
-    [game]="$game|platform|files"
-    [kit]="$kit|$game|platform|files"
-    [hosts/headless]="hosts/headless|$kit|$game|platform|files"
-    [hosts/sdl]="hosts/sdl|hosts/headless|$kit|$game|platform|files"
-    [hosts/web]="hosts/web|hosts/headless|$kit|$game|platform|files"
+    [machine]='machine|files'
+    [game]='game|machine|files'
+    [kit]='kit|game|machine|files'
+    [hosts/headless]='hosts/headless|kit|game|machine|files'
+    [hosts/sdl]='hosts/sdl|hosts/headless|kit|game|machine|files'
+    [hosts/web]='hosts/web|hosts/headless|kit|game|machine|files'
 )
 
 layer_of() {
     case "$1" in
         files/*) echo files ;;
-        platform/*) echo platform ;;
-        shell/* | display/* | images/* | input_sound/* | gameplay/* | screens/*) echo game ;;
-        hosts/common/* | hosts/audio/*) echo kit ;;
+        machine/*) echo machine ;;
+        game/*) echo game ;;
+        kit/*) echo kit ;;
         hosts/headless/*) echo hosts/headless ;;
         hosts/sdl/*) echo hosts/sdl ;;
         hosts/web/*) echo hosts/web ;;

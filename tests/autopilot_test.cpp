@@ -10,7 +10,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/mission_recording.h"
-#include "input_sound/keyboard.h"
+#include "game/input_sound/keyboard.h"
 #include "mission_fixture.h"
 #include "tools/autopilot/mission_runner.h"
 #include "tools/autopilot/planner.h"

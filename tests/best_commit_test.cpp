@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "model_disk.h"
-#include "platform/machine.h"
-#include "shell/game.h"
-#include "shell/startup.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
+#include "game/flow/startup.h"
 #include "test_support.h"
 
 namespace zk {

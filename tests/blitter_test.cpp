@@ -2,14 +2,14 @@
 // pixel-by-pixel reference, the register state they leave, and the calls that must not
 // touch the hardware at all.
 
-#include "display/blitter.h"
+#include "game/display/blitter.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "display/text.h"
+#include "game/display/text.h"
 #include "golden_support.h"
 #include "sprite_fixture.h"
 #include "test_support.h"

@@ -2,17 +2,17 @@
 // a gamepad: browser key codes and the standard gamepad mapping, and settings in the
 // page's address.
 
-#include "hosts/common/browser_inputs.h"
+#include "hosts/web/browser_inputs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "hosts/common/bindings.h"
-#include "hosts/common/scan_codes.h"
-#include "hosts/common/settings.h"
-#include "hosts/common/url_query.h"
+#include "kit/input/bindings.h"
+#include "kit/input/scan_codes.h"
+#include "kit/settings/settings.h"
+#include "hosts/web/url_query.h"
 
 namespace zk {
 namespace {

@@ -20,8 +20,8 @@
 #include "file_nodes.h"
 #include "files/file_read.h"
 #include "files/file_write.h"
-#include "hosts/common/data_home.h"
-#include "hosts/common/settings.h"
+#include "kit/settings/data_home.h"
+#include "kit/settings/settings.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

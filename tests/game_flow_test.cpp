@@ -1,17 +1,17 @@
 // One frame of play: the counters, the messages of the frame loop, the credit rule,
 // the end of the power-ups, mission 9's colour pulse, the ship counter and the stars.
 
-#include "shell/game_flow.h"
+#include "game/flow/game_flow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gameplay/mission_map.h"
+#include "game/gameplay/mission_map.h"
 #include "mission_fixture.h"
-#include "screens/mission_banner.h"
-#include "screens/title_screen.h"
+#include "game/screens/mission_banner.h"
+#include "game/screens/title_screen.h"
 #include "test_support.h"
 
 namespace zk {

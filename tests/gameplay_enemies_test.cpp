@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "gameplay/enemies.h"
-#include "gameplay/flight_script.h"
+#include "game/gameplay/enemies.h"
+#include "game/gameplay/flight_script.h"
 #include "mission_fixture.h"
 
 namespace zk {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gameplay/enemies.h"
-#include "gameplay/enemy_shots.h"
+#include "game/gameplay/enemies.h"
+#include "game/gameplay/enemy_shots.h"
 #include "mission_fixture.h"
 
 namespace zk {

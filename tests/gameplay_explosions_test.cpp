@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gameplay/explosions.h"
+#include "game/gameplay/explosions.h"
 #include "mission_fixture.h"
 
 namespace zk {

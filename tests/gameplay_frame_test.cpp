@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "display/palette.h"
-#include "display/video.h"
-#include "gameplay/player.h"
-#include "gameplay/spawner.h"
-#include "gameplay/stars.h"
+#include "game/display/palette.h"
+#include "game/display/video.h"
+#include "game/gameplay/player.h"
+#include "game/gameplay/spawner.h"
+#include "game/gameplay/stars.h"
 #include "golden_support.h"
-#include "hosts/common/png_io.h"
+#include "kit/picture/png_io.h"
 #include "mission_fixture.h"
 
 namespace zk {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gameplay/world.h"
+#include "game/gameplay/world.h"
 #include "mission_fixture.h"
 
 namespace zk {

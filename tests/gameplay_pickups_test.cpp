@@ -6,9 +6,9 @@
 #include <tuple>
 #include <vector>
 
-#include "gameplay/pickups.h"
+#include "game/gameplay/pickups.h"
 #include "mission_fixture.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace zk {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "display/video.h"
-#include "gameplay/player.h"
+#include "game/display/video.h"
+#include "game/gameplay/player.h"
 #include "mission_fixture.h"
 
 namespace zk {

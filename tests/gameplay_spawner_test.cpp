@@ -5,8 +5,8 @@
 
 #include <type_traits>
 
-#include "gameplay/mission_map.h"
-#include "gameplay/spawner.h"
+#include "game/gameplay/mission_map.h"
+#include "game/gameplay/spawner.h"
 #include "mission_fixture.h"
 
 namespace zk {

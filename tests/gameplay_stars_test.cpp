@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "display/video.h"
-#include "gameplay/stars.h"
+#include "game/display/video.h"
+#include "game/gameplay/stars.h"
 #include "mission_fixture.h"
 
 namespace zk {

@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/common/png_io.h"
-#include "platform/vga.h"
+#include "kit/picture/png_io.h"
+#include "machine/vga.h"
 
 namespace zk::test {
 

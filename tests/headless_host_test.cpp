@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/png_io.h"
-#include "hosts/common/wav_writer.h"
-#include "platform/machine.h"
+#include "kit/picture/png_io.h"
+#include "kit/audio/wav_writer.h"
+#include "machine/machine.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

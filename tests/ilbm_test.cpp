@@ -1,7 +1,7 @@
 // The picture reader: ByteRun1, the tag search, pictures landing plane by plane at
 // drawPage, colour maps, and the stops on files it cannot use.
 
-#include "images/ilbm.h"
+#include "game/images/ilbm.h"
 
 #include <gtest/gtest.h>
 

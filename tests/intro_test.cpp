@@ -1,6 +1,6 @@
 // The 256-colour title picture: the packed pixel stream, the DAC file and the reveal.
 
-#include "images/intro.h"
+#include "game/images/intro.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "images/ilbm.h"
+#include "game/images/ilbm.h"
 #include "test_support.h"
 
 namespace zk {

@@ -1,6 +1,6 @@
 // The keyboard handler turns scan codes into the ControlByte bits.
 
-#include "input_sound/keyboard.h"
+#include "game/input_sound/keyboard.h"
 
 #include <gtest/gtest.h>
 

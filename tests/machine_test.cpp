@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/video.h"
+#include "game/display/video.h"
 #include "test_support.h"
 
 namespace zk {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "files/file_write.h"
-#include "hosts/common/settings.h"
-#include "hosts/common/text.h"
-#include "hosts/common/wav_writer.h"
+#include "kit/settings/settings.h"
+#include "kit/run/text.h"
+#include "kit/audio/wav_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/mission_recording.h"
 #include "test_support.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/sprite_bank.h"
-#include "gameplay/mission_map.h"
-#include "gameplay/world.h"
-#include "input_sound/sound.h"
+#include "game/display/sprite_bank.h"
+#include "game/gameplay/mission_map.h"
+#include "game/gameplay/world.h"
+#include "game/input_sound/sound.h"
 #include "test_support.h"
 
 namespace zk::test {

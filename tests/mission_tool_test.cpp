@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/mission_map.h"
-#include "hosts/common/png_io.h"
+#include "game/gameplay/mission_map.h"
+#include "kit/picture/png_io.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

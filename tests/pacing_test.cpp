@@ -1,14 +1,14 @@
 // Pacing: pages shown for whole refreshes of the modelled display, the pace a window
 // picks for a monitor, and the report of how long each page was shown.
 
-#include "hosts/common/pacing.h"
+#include "kit/run/pacing.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "display/video.h"
-#include "platform/costs.h"
+#include "game/display/video.h"
+#include "machine/costs.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

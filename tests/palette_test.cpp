@@ -1,11 +1,11 @@
 // Fades step the sixteen colours of play through the DAC.
 
-#include "display/palette.h"
+#include "game/display/palette.h"
 
 #include <gtest/gtest.h>
 
-#include "display/video.h"
-#include "platform/costs.h"
+#include "game/display/video.h"
+#include "machine/costs.h"
 #include "test_support.h"
 
 namespace zk {

@@ -2,7 +2,7 @@
 // paths (whole-pixel widening, blended rows in wide lanes, only the changed lines)
 // must give the very same bytes at every size and placement a window can have.
 
-#include "hosts/common/scaler.h"
+#include "kit/picture/scaler.h"
 
 #include <gtest/gtest.h>
 

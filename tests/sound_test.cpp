@@ -1,10 +1,10 @@
 // The timer handler, the two tunes and the sound effects, observed at the speaker.
 
-#include "input_sound/sound.h"
+#include "game/input_sound/sound.h"
 
 #include <gtest/gtest.h>
 
-#include "input_sound/music_tables.h"
+#include "game/input_sound/music_tables.h"
 #include "test_support.h"
 
 namespace zk {

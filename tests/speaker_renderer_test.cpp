@@ -1,4 +1,4 @@
-#include "hosts/audio/speaker_renderer.h"
+#include "kit/audio/speaker_renderer.h"
 
 #include <gtest/gtest.h>
 

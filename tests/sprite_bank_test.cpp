@@ -1,7 +1,7 @@
 // Sprite bank files: what a sound bank looks like in memory, every way a file can be
 // broken, and the stop a broken or missing file leads to.
 
-#include "display/sprite_bank.h"
+#include "game/display/sprite_bank.h"
 
 #include <gtest/gtest.h>
 

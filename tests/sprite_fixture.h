@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/sprite_bank.h"
+#include "game/display/sprite_bank.h"
 
 namespace zk::test {
 

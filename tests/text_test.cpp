@@ -1,6 +1,6 @@
 // Small text in the 8x8 font and big text made of block sprites.
 
-#include "display/text.h"
+#include "game/display/text.h"
 
 #include <gtest/gtest.h>
 

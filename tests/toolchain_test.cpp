@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "display/sprite_bank.h"
+#include "game/display/sprite_bank.h"
 #include "file_nodes.h"
-#include "hosts/common/png_io.h"
+#include "kit/picture/png_io.h"
 #include "test_support.h"
 
 namespace zk::test {

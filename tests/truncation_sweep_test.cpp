@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "input_sound/keyboard.h"
-#include "platform/host.h"
-#include "shell/program.h"
+#include "game/input_sound/keyboard.h"
+#include "machine/host.h"
+#include "game/flow/program.h"
 #include "whole_game_support.h"
 
 namespace zk::test {

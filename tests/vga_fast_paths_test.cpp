@@ -13,11 +13,11 @@
 #include <functional>
 #include <vector>
 
-#include "display/blitter.h"
-#include "display/text.h"
-#include "display/video.h"
-#include "platform/machine.h"
-#include "shell/game.h"
+#include "game/display/blitter.h"
+#include "game/display/text.h"
+#include "game/display/video.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
 
 namespace zk {
 namespace {

@@ -1,7 +1,7 @@
 // The page operations on the modelled adapter: latched copies, clears, the framed
 // box, the page cycle and the DAC.
 
-#include "display/video.h"
+#include "game/display/video.h"
 
 #include <gtest/gtest.h>
 

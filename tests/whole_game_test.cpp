@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/png_io.h"
+#include "kit/picture/png_io.h"
 #include "hosts/headless/headless_host.h"
-#include "shell/program.h"
+#include "game/flow/program.h"
 #include "whole_game_support.h"
 
 namespace zk {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/png_io.h"
-#include "hosts/common/scaler.h"
-#include "hosts/common/screenshot.h"
+#include "kit/picture/png_io.h"
+#include "kit/picture/scaler.h"
+#include "kit/picture/screenshot.h"
 #include "hosts/sdl/page_watch.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "test_support.h"
 
 namespace zk {

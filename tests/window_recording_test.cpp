@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/data_home.h"
-#include "hosts/common/key_recording.h"
+#include "kit/settings/data_home.h"
+#include "kit/input/key_recording.h"
 #include "hosts/headless/headless_host.h"
 #include "test_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/bindings.h"
-#include "hosts/common/settings.h"
+#include "kit/input/bindings.h"
+#include "kit/settings/settings.h"
 #include "test_support.h"
 
 namespace zk {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "display/blitter.h"
-#include "display/text.h"
-#include "hosts/common/png_io.h"
-#include "images/ilbm.h"
+#include "game/display/blitter.h"
+#include "game/display/text.h"
+#include "kit/picture/png_io.h"
+#include "game/images/ilbm.h"
 #include "tools/commands.h"
 #include "tools/tool_support.h"
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "display/video.h"
-#include "input_sound/keyboard.h"
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "shell/game.h"
-#include "shell/game_flow.h"
-#include "shell/program.h"
+#include "game/display/video.h"
+#include "game/input_sound/keyboard.h"
+#include "machine/host.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/program.h"
 #include "tools/difficulty.h"
 
 namespace zk::tools {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/printable.h"
-#include "hosts/common/standard_streams.h"
+#include "kit/run/standard_streams.h"
 #include "tools/commands.h"
 #include "tools/tool_support.h"
 

@@ -1,7 +1,7 @@
 // Mission files: compile, decompile and check.
 #include <iostream>
 
-#include "display/sprite_bank.h"
+#include "game/display/sprite_bank.h"
 #include "files/printable.h"
 #include "tools/commands.h"
 #include "tools/mission_source.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "display/sprite_bank.h"
-#include "display/video.h"
-#include "gameplay/mission_map.h"
-#include "hosts/common/png_io.h"
+#include "game/display/sprite_bank.h"
+#include "game/display/video.h"
+#include "game/gameplay/mission_map.h"
+#include "kit/picture/png_io.h"
 #include "tools/commands.h"
 #include "tools/mission_source.h"
 #include "tools/tool_support.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "gameplay/flight_script.h"
+#include "game/gameplay/flight_script.h"
 #include "tools/sprite_source.h"
 #include "tools/tool_support.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/sprite_bank.h"
+#include "game/display/sprite_bank.h"
 #include "tools/source_text.h"
 
 namespace zk::tools {

@@ -2,12 +2,12 @@
 
 #include <iostream>
 
-#include "display/video.h"
+#include "game/display/video.h"
 #include "files/file_read.h"
 #include "files/file_write.h"
 #include "files/printable.h"
 #include "hosts/headless/mission_recording.h"
-#include "platform/dos.h"
+#include "machine/dos.h"
 
 namespace zk::tools {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/png_io.h"
-#include "platform/machine.h"
-#include "shell/game.h"
+#include "kit/picture/png_io.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
 
 namespace zk::tools {
 

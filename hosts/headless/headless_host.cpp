@@ -7,15 +7,15 @@
 
 #include "files/file_write.h"
 #include "files/printable.h"
-#include "hosts/common/end_signals.h"
-#include "hosts/common/rgb_image.h"
-#include "hosts/common/wav_writer.h"
+#include "kit/run/end_signals.h"
+#include "kit/picture/rgb_image.h"
+#include "kit/audio/wav_writer.h"
 #include "hosts/headless/mission_recording.h"
 #include "hosts/headless/trace_line.h"
-#include "platform/machine.h"
-#include "shell/game.h"
-#include "shell/game_flow.h"
-#include "shell/program.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/program.h"
 
 namespace zk {
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "files/output_file.h"
-#include "hosts/audio/speaker_renderer.h"
-#include "hosts/common/end_signals.h"
-#include "hosts/common/key_script.h"
-#include "hosts/common/pacing.h"
+#include "kit/audio/speaker_renderer.h"
+#include "kit/run/end_signals.h"
+#include "kit/input/key_script.h"
+#include "kit/run/pacing.h"
 #include "hosts/headless/headless_options.h"
-#include "platform/host.h"
-#include "platform/pit.h"
-#include "shell/game.h"
+#include "machine/host.h"
+#include "machine/pit.h"
+#include "game/state/game.h"
 
 namespace zk {
 

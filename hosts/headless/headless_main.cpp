@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/pacing.h"
-#include "hosts/common/standard_streams.h"
-#include "hosts/common/text.h"
+#include "kit/run/pacing.h"
+#include "kit/run/standard_streams.h"
+#include "kit/run/text.h"
 #ifdef ZANDORK_PNG
-#include "hosts/common/png_io.h"
+#include "kit/picture/png_io.h"
 #endif
 #include "hosts/headless/headless_host.h"
-#include "platform/machine.h"
-#include "shell/program.h"
+#include "machine/machine.h"
+#include "game/flow/program.h"
 
 int main(int argc, char** argv) {
     zk::keepStandardStreamsOpen();

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <optional>
 
-#include "hosts/common/key_script.h"
-#include "hosts/common/text.h"
+#include "kit/input/key_script.h"
+#include "kit/run/text.h"
 
 namespace zk {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/common/rgb_image.h"
+#include "kit/picture/rgb_image.h"
 
 namespace zk {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/costs.h"
-#include "shell/game.h"
+#include "machine/costs.h"
+#include "game/state/game.h"
 
 namespace zk {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_options.h"
-#include "platform/pit.h"
+#include "machine/pit.h"
 
 namespace zk {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "hosts/common/text.h"
+#include "kit/run/text.h"
 
 namespace zk::sdl {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "hosts/common/bindings.h"
+#include "kit/input/bindings.h"
 
 namespace zk::sdl {
 

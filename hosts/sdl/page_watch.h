@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/common/scaler.h"
-#include "platform/vga.h"
+#include "kit/picture/scaler.h"
+#include "machine/vga.h"
 
 namespace zk::sdl {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "hosts/common/text.h"
+#include "kit/run/text.h"
 #include "hosts/sdl/window_manager.h"
 
 namespace zk::sdl {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/png_io.h"
-#include "hosts/common/scaler.h"
-#include "hosts/common/settings.h"
+#include "kit/picture/png_io.h"
+#include "kit/picture/scaler.h"
+#include "kit/settings/settings.h"
 
 namespace zk::sdl {
 

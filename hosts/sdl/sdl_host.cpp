@@ -10,15 +10,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "hosts/common/end_signals.h"
-#include "hosts/common/key_script.h"
-#include "hosts/common/scan_codes.h"
-#include "hosts/common/screenshot.h"
-#include "hosts/common/text.h"
+#include "kit/run/end_signals.h"
+#include "kit/input/key_script.h"
+#include "kit/input/scan_codes.h"
+#include "kit/picture/screenshot.h"
+#include "kit/run/text.h"
 #include "hosts/headless/headless_host.h"
-#include "platform/machine.h"
-#include "shell/game.h"
-#include "shell/program.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
+#include "game/flow/program.h"
 
 namespace zk::sdl {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "hosts/audio/speaker_renderer.h"
-#include "hosts/common/bindings.h"
-#include "hosts/common/key_recording.h"
-#include "hosts/common/pacing.h"
-#include "hosts/common/settings.h"
+#include "kit/audio/speaker_renderer.h"
+#include "kit/input/bindings.h"
+#include "kit/input/key_recording.h"
+#include "kit/run/pacing.h"
+#include "kit/settings/settings.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/page_watch.h"
 #include "hosts/sdl/presenter.h"
-#include "platform/host.h"
+#include "machine/host.h"
 
 namespace zk {
 class HeadlessHost;

@@ -1,7 +1,7 @@
 #include "hosts/web/test_run.h"
 
-#include "hosts/common/text.h"
-#include "hosts/common/url_query.h"
+#include "kit/run/text.h"
+#include "hosts/web/url_query.h"
 #include "hosts/web/web_bridge.h"
 
 namespace zk::web {

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hosts/common/browser_inputs.h"
-#include "hosts/common/key_script.h"
-#include "hosts/common/scan_codes.h"
-#include "hosts/common/text.h"
+#include "hosts/web/browser_inputs.h"
+#include "kit/input/key_script.h"
+#include "kit/input/scan_codes.h"
+#include "kit/run/text.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/web/web_bridge.h"
-#include "platform/machine.h"
-#include "shell/startup.h"
+#include "machine/machine.h"
+#include "game/flow/startup.h"
 
 namespace zk::web {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/audio/speaker_renderer.h"
-#include "hosts/common/bindings.h"
-#include "hosts/common/settings.h"
-#include "platform/host.h"
-#include "shell/game.h"
+#include "kit/audio/speaker_renderer.h"
+#include "kit/input/bindings.h"
+#include "kit/settings/settings.h"
+#include "machine/host.h"
+#include "game/state/game.h"
 
 namespace zk {
 class HeadlessHost;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/bindings.h"
+#include "kit/input/bindings.h"
 #include "hosts/sdl/gamepads.h"
 
 namespace zk::sdl {

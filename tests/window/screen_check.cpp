@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/png_io.h"
+#include "kit/picture/png_io.h"
 
 namespace {
 

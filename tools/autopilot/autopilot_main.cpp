@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/standard_streams.h"
+#include "kit/run/standard_streams.h"
 #include "tools/autopilot/planner.h"
 #include "tools/autopilot/recording.h"
 

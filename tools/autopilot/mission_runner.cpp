@@ -3,18 +3,18 @@
 #include <stdexcept>
 #include <vector>
 
-#include "display/video.h"
-#include "gameplay/enemies.h"
-#include "gameplay/enemy_shots.h"
-#include "gameplay/explosions.h"
-#include "gameplay/pickups.h"
-#include "gameplay/player.h"
-#include "gameplay/spawner.h"
-#include "input_sound/keyboard.h"
-#include "screens/mission_banner.h"
-#include "shell/game_flow.h"
-#include "shell/program.h"
-#include "shell/startup.h"
+#include "game/display/video.h"
+#include "game/gameplay/enemies.h"
+#include "game/gameplay/enemy_shots.h"
+#include "game/gameplay/explosions.h"
+#include "game/gameplay/pickups.h"
+#include "game/gameplay/player.h"
+#include "game/gameplay/spawner.h"
+#include "game/input_sound/keyboard.h"
+#include "game/screens/mission_banner.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/program.h"
+#include "game/flow/startup.h"
 
 namespace zk::autopilot {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
-#include "shell/game.h"
+#include "machine/machine.h"
+#include "game/state/game.h"
 #include "tools/autopilot/play_state.h"
 
 namespace zk::autopilot {

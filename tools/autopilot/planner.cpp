@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "input_sound/keyboard.h"
-#include "shell/game.h"
+#include "game/input_sound/keyboard.h"
+#include "game/state/game.h"
 #include "tools/autopilot/steering.h"
 
 namespace zk::autopilot {

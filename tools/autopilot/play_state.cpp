@@ -1,6 +1,6 @@
 #include "tools/autopilot/play_state.h"
 
-#include "shell/game.h"
+#include "game/state/game.h"
 
 namespace zk::autopilot {
 

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "gameplay/mission_map.h"
-#include "gameplay/world.h"
-#include "shell/counters.h"
-#include "shell/random.h"
+#include "game/gameplay/mission_map.h"
+#include "game/gameplay/world.h"
+#include "game/state/counters.h"
+#include "game/state/random.h"
 
 namespace zk {
 struct Game;

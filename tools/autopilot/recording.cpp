@@ -6,8 +6,8 @@
 
 #include "files/file_read.h"
 #include "files/file_write.h"
-#include "gameplay/mission_map.h"
-#include "platform/dos.h"
+#include "game/gameplay/mission_map.h"
+#include "machine/dos.h"
 
 namespace zk::autopilot {
 

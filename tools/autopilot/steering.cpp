@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/game.h"
+#include "game/state/game.h"
 
 namespace zk::autopilot {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/standard_streams.h"
+#include "kit/run/standard_streams.h"
 #include "tools/soak/soak.h"
 
 namespace {
