@@ -9,8 +9,8 @@
 
 #include "game/display/blitter.h"
 #include "game/display/text.h"
-#include "machine/machine.h"
 #include "game/state/game.h"
+#include "machine/machine.h"
 
 namespace zk {
 namespace {

@@ -15,8 +15,8 @@
 #include "game/gameplay/pickups.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/stars.h"
-#include "machine/machine.h"
 #include "game/state/game.h"
+#include "machine/machine.h"
 
 namespace zk {
 namespace {

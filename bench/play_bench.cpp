@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/run/pacing.h"
-#include "hosts/headless/headless_host.h"
-#include "machine/machine.h"
 #include "game/flow/program.h"
+#include "hosts/headless/headless_host.h"
+#include "kit/run/pacing.h"
+#include "machine/machine.h"
 
 namespace zk {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/display/video.h"
-#include "machine/machine.h"
 #include "game/state/game.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
-#include "game/input_sound/keyboard.h"
-#include "machine/host.h"
-#include "game/screens/demo.h"
 #include "game/flow/startup.h"
+#include "game/input_sound/keyboard.h"
+#include "game/screens/demo.h"
+#include "machine/host.h"
 
 namespace {
 

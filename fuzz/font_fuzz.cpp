@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "game/display/text.h"
 #include "fuzz/fuzz_support.h"
+#include "game/display/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;

@@ -4,9 +4,9 @@
 
 #include <span>
 
+#include "fuzz/fuzz_support.h"
 #include "game/display/blitter.h"
 #include "game/display/sprite_bank.h"
-#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;

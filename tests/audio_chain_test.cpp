@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "audio_support.h"
-#include "kit/audio/speaker_renderer.h"
-#include "kit/audio/wav_writer.h"
 #include "game/input_sound/music_tables.h"
 #include "game/input_sound/sound.h"
+#include "kit/audio/speaker_renderer.h"
+#include "kit/audio/wav_writer.h"
 #include "test_support.h"
 
 namespace zk {

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/input_sound/keyboard.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/mission_recording.h"
-#include "game/input_sound/keyboard.h"
 #include "mission_fixture.h"
 #include "tools/autopilot/mission_runner.h"
 #include "tools/autopilot/planner.h"

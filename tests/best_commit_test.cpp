@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "model_disk.h"
-#include "machine/machine.h"
-#include "game/state/game.h"
 #include "game/flow/startup.h"
+#include "game/state/game.h"
+#include "machine/machine.h"
+#include "model_disk.h"
 #include "test_support.h"
 
 namespace zk {

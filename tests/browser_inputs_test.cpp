@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/web/url_query.h"
 #include "kit/input/bindings.h"
 #include "kit/input/scan_codes.h"
 #include "kit/settings/settings.h"
-#include "hosts/web/url_query.h"
 
 namespace zk {
 namespace {

@@ -21,9 +21,9 @@
 
 #include "files/file_commit.h"
 #include "files/output_file.h"
+#include "game/flow/startup.h"
 #include "kit/settings/data_home.h"
 #include "kit/settings/kept_settings.h"
-#include "game/flow/startup.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/gameplay/mission_map.h"
-#include "mission_fixture.h"
 #include "game/screens/mission_banner.h"
 #include "game/screens/title_screen.h"
+#include "mission_fixture.h"
 #include "test_support.h"
 
 namespace zk {

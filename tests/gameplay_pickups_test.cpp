@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/gameplay/pickups.h"
-#include "mission_fixture.h"
 #include "machine/host.h"
+#include "mission_fixture.h"
 
 namespace zk {
 namespace {

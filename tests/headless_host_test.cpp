@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "kit/picture/png_io.h"
 #include "kit/audio/wav_writer.h"
+#include "kit/picture/png_io.h"
 #include "machine/machine.h"
 #include "test_support.h"
 #include "whole_game_support.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "files/file_write.h"
-#include "kit/settings/settings.h"
-#include "kit/run/text.h"
-#include "kit/audio/wav_writer.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/mission_recording.h"
+#include "kit/audio/wav_writer.h"
+#include "kit/run/text.h"
+#include "kit/settings/settings.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

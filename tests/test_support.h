@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
 #include "game/state/game.h"
+#include "machine/machine.h"
 
 namespace zk::test {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "game/display/sprite_bank.h"
 #include "file_nodes.h"
+#include "game/display/sprite_bank.h"
 #include "kit/picture/png_io.h"
 #include "test_support.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/program.h"
 #include "game/input_sound/keyboard.h"
 #include "machine/host.h"
-#include "game/flow/program.h"
 #include "whole_game_support.h"
 
 namespace zk::test {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/picture/png_io.h"
-#include "hosts/headless/headless_host.h"
 #include "game/flow/program.h"
+#include "hosts/headless/headless_host.h"
+#include "kit/picture/png_io.h"
 #include "whole_game_support.h"
 
 namespace zk {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/page_watch.h"
 #include "kit/picture/png_io.h"
 #include "kit/picture/scaler.h"
 #include "kit/picture/screenshot.h"
-#include "hosts/sdl/page_watch.h"
 #include "machine/machine.h"
 #include "test_support.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/settings/data_home.h"
-#include "kit/input/key_recording.h"
 #include "hosts/headless/headless_host.h"
+#include "kit/input/key_recording.h"
+#include "kit/settings/data_home.h"
 #include "test_support.h"
 
 namespace zk {

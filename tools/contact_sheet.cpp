@@ -8,8 +8,8 @@
 
 #include "game/display/blitter.h"
 #include "game/display/text.h"
-#include "kit/picture/png_io.h"
 #include "game/images/ilbm.h"
+#include "kit/picture/png_io.h"
 #include "tools/commands.h"
 #include "tools/tool_support.h"
 

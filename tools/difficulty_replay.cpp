@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "game/display/video.h"
-#include "game/input_sound/keyboard.h"
-#include "machine/host.h"
-#include "machine/machine.h"
-#include "game/state/game.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/program.h"
+#include "game/input_sound/keyboard.h"
+#include "game/state/game.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 #include "tools/difficulty.h"
 
 namespace zk::tools {

@@ -1,8 +1,8 @@
 // Mission files: compile, decompile and check.
 #include <iostream>
 
-#include "game/display/sprite_bank.h"
 #include "files/printable.h"
+#include "game/display/sprite_bank.h"
 #include "tools/commands.h"
 #include "tools/mission_source.h"
 #include "tools/tool_support.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "files/printable.h"
-#include "kit/picture/png_io.h"
 #include "game/images/ilbm.h"
 #include "game/images/intro.h"
+#include "kit/picture/png_io.h"
 #include "tools/commands.h"
 #include "tools/tool_support.h"
 

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "game/display/video.h"
 #include "files/file_read.h"
 #include "files/file_write.h"
 #include "files/printable.h"
+#include "game/display/video.h"
 #include "hosts/headless/mission_recording.h"
 #include "machine/dos.h"
 

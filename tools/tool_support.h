@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/state/game.h"
 #include "kit/picture/png_io.h"
 #include "machine/machine.h"
-#include "game/state/game.h"
 
 namespace zk::tools {
 

@@ -1,7 +1,7 @@
 #include "game/display/video.h"
 
-#include "machine/costs.h"
 #include "game/state/game.h"
+#include "machine/costs.h"
 
 namespace zk {
 

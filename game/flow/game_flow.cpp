@@ -6,6 +6,7 @@
 #include "game/display/palette.h"
 #include "game/display/text.h"
 #include "game/display/video.h"
+#include "game/flow/startup.h"
 #include "game/gameplay/enemies.h"
 #include "game/gameplay/enemy_shots.h"
 #include "game/gameplay/explosions.h"
@@ -23,7 +24,6 @@
 #include "game/screens/pause_panel.h"
 #include "game/screens/title_screen.h"
 #include "game/state/game.h"
-#include "game/flow/startup.h"
 
 namespace zk {
 

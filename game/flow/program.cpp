@@ -1,8 +1,8 @@
 #include "game/flow/program.h"
 
-#include "game/state/game.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/startup.h"
+#include "game/state/game.h"
 #include "game/state/system.h"
 
 namespace zk {

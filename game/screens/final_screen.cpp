@@ -7,11 +7,11 @@
 #include "game/display/palette.h"
 #include "game/display/text.h"
 #include "game/display/video.h"
+#include "game/flow/startup.h"
 #include "game/images/ilbm.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
 #include "game/state/game.h"
-#include "game/flow/startup.h"
 
 namespace zk {
 

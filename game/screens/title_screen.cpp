@@ -8,13 +8,13 @@
 
 #include "game/display/palette.h"
 #include "game/display/video.h"
+#include "game/flow/startup.h"
 #include "game/images/ilbm.h"
 #include "game/images/intro.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
 #include "game/screens/demo.h"
 #include "game/state/game.h"
-#include "game/flow/startup.h"
 #include "game/state/system.h"
 
 namespace zk {

@@ -14,9 +14,9 @@
 #include "game/images/ilbm.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
-#include "machine/machine.h"
 #include "game/state/counters.h"
 #include "game/state/random.h"
+#include "machine/machine.h"
 
 namespace zk {
 

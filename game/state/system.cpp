@@ -1,10 +1,10 @@
 #include "game/state/system.h"
 
 #include "game/display/video.h"
+#include "game/flow/startup.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
 #include "game/state/game.h"
-#include "game/flow/startup.h"
 
 namespace zk {
 

@@ -7,15 +7,15 @@
 
 #include "files/file_write.h"
 #include "files/printable.h"
-#include "kit/run/end_signals.h"
-#include "kit/picture/rgb_image.h"
-#include "kit/audio/wav_writer.h"
-#include "hosts/headless/mission_recording.h"
-#include "hosts/headless/trace_line.h"
-#include "machine/machine.h"
-#include "game/state/game.h"
 #include "game/flow/game_flow.h"
 #include "game/flow/program.h"
+#include "game/state/game.h"
+#include "hosts/headless/mission_recording.h"
+#include "hosts/headless/trace_line.h"
+#include "kit/audio/wav_writer.h"
+#include "kit/picture/rgb_image.h"
+#include "kit/run/end_signals.h"
+#include "machine/machine.h"
 
 namespace zk {
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "files/output_file.h"
-#include "kit/audio/speaker_renderer.h"
-#include "kit/run/end_signals.h"
-#include "kit/input/key_script.h"
-#include "kit/run/pacing.h"
+#include "game/state/game.h"
 #include "hosts/headless/headless_options.h"
+#include "kit/audio/speaker_renderer.h"
+#include "kit/input/key_script.h"
+#include "kit/run/end_signals.h"
+#include "kit/run/pacing.h"
 #include "machine/host.h"
 #include "machine/pit.h"
-#include "game/state/game.h"
 
 namespace zk {
 

@@ -12,9 +12,9 @@
 #ifdef ZANDORK_PNG
 #include "kit/picture/png_io.h"
 #endif
+#include "game/flow/program.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
-#include "game/flow/program.h"
 
 int main(int argc, char** argv) {
     zk::keepStandardStreamsOpen();

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "files/file_read.h"
-#include "kit/run/text.h"
 #include "game/input_sound/keyboard.h"
+#include "kit/run/text.h"
 
 namespace zk {
 

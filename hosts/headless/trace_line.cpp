@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "machine/costs.h"
 #include "game/state/game.h"
+#include "machine/costs.h"
 
 namespace zk {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "kit/run/text.h"
 #include "hosts/sdl/window_manager.h"
+#include "kit/run/text.h"
 
 namespace zk::sdl {
 

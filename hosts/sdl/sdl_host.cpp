@@ -10,15 +10,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "kit/run/end_signals.h"
+#include "game/flow/program.h"
+#include "game/state/game.h"
+#include "hosts/headless/headless_host.h"
 #include "kit/input/key_script.h"
 #include "kit/input/scan_codes.h"
 #include "kit/picture/screenshot.h"
+#include "kit/run/end_signals.h"
 #include "kit/run/text.h"
-#include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
-#include "game/state/game.h"
-#include "game/flow/program.h"
 
 namespace zk::sdl {
 

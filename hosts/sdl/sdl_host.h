@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/gamepads.h"
+#include "hosts/sdl/page_watch.h"
+#include "hosts/sdl/presenter.h"
 #include "kit/audio/speaker_renderer.h"
 #include "kit/input/bindings.h"
 #include "kit/input/key_recording.h"
 #include "kit/run/pacing.h"
 #include "kit/settings/settings.h"
-#include "hosts/sdl/gamepads.h"
-#include "hosts/sdl/page_watch.h"
-#include "hosts/sdl/presenter.h"
 #include "machine/host.h"
 
 namespace zk {

@@ -33,19 +33,19 @@
 
 #include "files/file_read.h"
 #include "files/file_write.h"
-#include "kit/settings/data_home.h"
-#include "kit/run/end_signals.h"
-#include "kit/settings/kept_settings.h"
-#include "kit/input/key_recording.h"
-#include "kit/run/pacing.h"
-#include "kit/settings/settings.h"
-#include "kit/run/standard_streams.h"
-#include "kit/run/text.h"
+#include "game/flow/program.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/sdl/sdl_host.h"
+#include "kit/input/key_recording.h"
+#include "kit/run/end_signals.h"
+#include "kit/run/pacing.h"
+#include "kit/run/standard_streams.h"
+#include "kit/run/text.h"
+#include "kit/settings/data_home.h"
+#include "kit/settings/kept_settings.h"
+#include "kit/settings/settings.h"
 #include "machine/costs.h"
 #include "machine/machine.h"
-#include "game/flow/program.h"
 
 namespace {
 

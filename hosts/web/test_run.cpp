@@ -1,8 +1,8 @@
 #include "hosts/web/test_run.h"
 
-#include "kit/run/text.h"
 #include "hosts/web/url_query.h"
 #include "hosts/web/web_bridge.h"
+#include "kit/run/text.h"
 
 namespace zk::web {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/settings/settings.h"
 #include "kit/run/text.h"
+#include "kit/settings/settings.h"
 
 namespace zk {
 

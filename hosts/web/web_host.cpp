@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/flow/startup.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/web/browser_inputs.h"
+#include "hosts/web/web_bridge.h"
 #include "kit/input/key_script.h"
 #include "kit/input/scan_codes.h"
 #include "kit/run/text.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/web/web_bridge.h"
 #include "machine/machine.h"
-#include "game/flow/startup.h"
 
 namespace zk::web {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "game/state/game.h"
 #include "kit/audio/speaker_renderer.h"
 #include "kit/input/bindings.h"
 #include "kit/settings/settings.h"
 #include "machine/host.h"
-#include "game/state/game.h"
 
 namespace zk {
 class HeadlessHost;

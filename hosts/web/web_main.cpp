@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "hosts/web/browser_inputs.h"
-#include "kit/run/pacing.h"
-#include "kit/settings/settings.h"
-#include "hosts/web/url_query.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/web/test_run.h"
-#include "hosts/web/web_bridge.h"
-#include "hosts/web/web_host.h"
-#include "machine/machine.h"
 #include "game/flow/program.h"
 #include "game/flow/startup.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/web/browser_inputs.h"
+#include "hosts/web/test_run.h"
+#include "hosts/web/url_query.h"
+#include "hosts/web/web_bridge.h"
+#include "hosts/web/web_host.h"
+#include "kit/run/pacing.h"
+#include "kit/settings/settings.h"
+#include "machine/machine.h"
 
 namespace {
 

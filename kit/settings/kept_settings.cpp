@@ -7,8 +7,8 @@
 
 #include "files/file_commit.h"
 #include "files/file_write.h"
-#include "kit/settings/settings.h"
 #include "kit/run/text.h"
+#include "kit/settings/settings.h"
 
 namespace zk {
 

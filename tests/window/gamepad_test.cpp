@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/input/bindings.h"
 #include "hosts/sdl/gamepads.h"
+#include "kit/input/bindings.h"
 
 namespace zk::sdl {
 namespace {

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "game/display/video.h"
+#include "game/flow/game_flow.h"
+#include "game/flow/program.h"
+#include "game/flow/startup.h"
 #include "game/gameplay/enemies.h"
 #include "game/gameplay/enemy_shots.h"
 #include "game/gameplay/explosions.h"
@@ -12,9 +15,6 @@
 #include "game/gameplay/spawner.h"
 #include "game/input_sound/keyboard.h"
 #include "game/screens/mission_banner.h"
-#include "game/flow/game_flow.h"
-#include "game/flow/program.h"
-#include "game/flow/startup.h"
 
 namespace zk::autopilot {
 

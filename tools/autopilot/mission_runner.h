@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "machine/machine.h"
 #include "game/state/game.h"
+#include "machine/machine.h"
 #include "tools/autopilot/play_state.h"
 
 namespace zk::autopilot {

@@ -11,13 +11,13 @@
 #include <stdexcept>
 
 #include "files/file_read.h"
+#include "game/flow/program.h"
+#include "game/input_sound/keyboard.h"
+#include "game/state/game.h"
 #include "kit/audio/speaker_renderer.h"
 #include "kit/run/pacing.h"
-#include "game/input_sound/keyboard.h"
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "game/state/game.h"
-#include "game/flow/program.h"
 #include "tools/autopilot/play_state.h"
 
 namespace zk::soak {
