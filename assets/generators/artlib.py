@@ -296,6 +296,28 @@ def draw_path(base, pts, style, hw):
     return img
 
 
+def draw_paths(base, lines, style, hw):
+    """Like draw_path, for paths that meet (a fork, a junction): the distance is to the
+    nearest of the centre lines, so their banks merge where they meet and no bank of one
+    is drawn across the bed of the other."""
+    img = copy(base)
+
+    def dist(px, py):
+        return min(poly_dist(px, py, pts) for pts in lines)
+
+    for y in range(len(base)):
+        for x in range(len(base[0])):
+            px, py = x + 0.5, y + 0.5
+            d = dist(px, py)
+            if d > hw + 3:
+                continue
+            g = dist(px + 0.7, py + 0.7) - dist(px - 0.7, py - 0.7)
+            c = style(x, y, d, g, hw, base[y][x])
+            if c is not None:
+                img[y][x] = c
+    return img
+
+
 def to_text_rows(img):
     digits = "0123456789ABCDEF"
     return ["".join("." if p is T else digits[p] for p in row) for row in img]

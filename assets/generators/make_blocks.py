@@ -923,12 +923,14 @@ def big_glyph(ch, ramp):
 
 
 def dot_glyph():
-    m = blank(16, 16)
-    fill_rect(m, 6, 10, 9, 13, 8)
-    put(m, 6, 10, 7)
-    fill_rect(m, 9, 11, 9, 13, 6)
-    fill_rect(m, 7, 13, 9, 13, 6)
-    return outline(m, 0)
+    """The full stop after an initial: it sits at the left of its cell, against the
+    letter it follows, so the glyph needs only 8 columns and no empty last row."""
+    m = blank(8, 16)
+    fill_rect(m, 1, 10, 4, 13, 8)
+    put(m, 1, 10, 7)
+    fill_rect(m, 4, 11, 4, 13, 6)
+    fill_rect(m, 2, 13, 4, 13, 6)
+    return outline(m, 0)[:15]
 
 
 TEXT_RAMP = [7, 8, 8, 8, 6, 6, 9]
@@ -947,14 +949,17 @@ INDEX = {}  # name -> index, for the README
 # credits' initials), and numbers from the number digits 96-105. The glyph slots of "!"
 # to "@" (37-68) are never drawn as text, so they hold the worlds' landmarks, and the
 # slots left over share one empty one-line record: the compiler stores it once.
+# The slots after the landmarks hold the bends and forks of the paths.
 GROUPS = {
-    "world_green": list(range(0, 19)),                        # grassland, forest, islands
-    "world_dry_cold": list(range(19, 37)) + [149],            # desert, ice, crystal
-    "world_landmarks": list(range(37, 69)),                   # one landmark per world
+    "world_green": list(range(0, 19)) + [50],                 # grassland, forest, islands
+    "world_dry_cold": list(range(19, 37)) + [149, 47, 48, 49],  # desert, ice, crystal
+    "world_landmarks": list(range(37, 47)),                   # one landmark per world
     "world_built_a": list(range(106, 120)),                   # city, orbital station
     "world_built_b": list(range(120, 133)),                   # volcanic, fortress
     "shared_targets": list(range(133, 149)) + [150, 151, 152],  # targets, platform gun, wreck, pad
 }
+# Big letters that none of the game's words uses: their slots share the empty record too.
+UNUSED_LETTERS = "FJW"
 WRECK, LANDING_PAD = 151, 152  # the wreck must stay count - 2
 # Targets keep their whole square: the wreck is drawn over them with its mask.
 WHOLE = set(range(133, 149)) | {150, WRECK, LANDING_PAD}
@@ -1012,13 +1017,16 @@ def all_sprites():
             stray = sorted(set(drawn) - set(slots))
             assert not stray, "%s draws outside its slots: %s" % (module, stray)
     for i in range(37, 69):
-        if SPRITES[i][0] == "unused":
+        if i not in SPRITES or SPRITES[i][0] == "unused":
             SPRITES[i] = ("unused-glyph", placeholder())
     for i, (name, img) in SPRITES.items():
         if i not in WHOLE and len(img) == 32 and len(img[0]) == 32:
             SPRITES[i] = (name, trimmed_over_black(img))
     for code in range(65, 91):
-        SPRITES[code + 4] = ("big-" + chr(code), big_glyph(chr(code), TEXT_RAMP))
+        if chr(code) in UNUSED_LETTERS:
+            SPRITES[code + 4] = ("unused-glyph", placeholder())
+        else:
+            SPRITES[code + 4] = ("big-" + chr(code), big_glyph(chr(code), TEXT_RAMP))
     SPRITES[95] = ("big-initial-dot", dot_glyph())
     for d in range(10):
         SPRITES[96 + d] = ("number-%d" % d, big_glyph(str(d), NUMBER_RAMP))

@@ -15,7 +15,8 @@ import math
 
 from artlib import (blank, copy, put, fill_rect, hash2, pnoise, poly_dist, near_path,
                     ground_beyond_void)
-from make_blocks import path_tile
+from artlib import draw_paths
+from make_blocks import centreline, path_tile
 
 TAU = 2 * math.pi
 FIRST_SLOT = 120
@@ -120,45 +121,6 @@ def boulder(img, cx, cy, r):
     return img
 
 
-def fissure(img, pts, width=1.0):
-    """A crack in the crust, glowing from inside: dark lips, red rim, orange heart.
-    The points lie well inside the tile, so the crack ends in it."""
-    for x, y, px, py, d in near_path(pts, width + 2.2):
-        lit_side = poly_dist(px + 0.8, py + 0.8, pts) < poly_dist(px - 0.8, py - 0.8, pts)
-        if d < width * 0.6:
-            img[y][x] = 14 if hash2(x, y, 641) > 0.6 else 15
-        elif d < width + 0.4:
-            img[y][x] = 15 if d < width else 13
-        elif d < width + 1.2:
-            img[y][x] = 13 if lit_side else 1
-        elif d < width + 2.2 and not lit_side:
-            img[y][x] = 10
-    return img
-
-
-def vent(img, cx, cy):
-    """A spatter cone with a glowing throat."""
-    for y in range(32):
-        for x in range(32):
-            dx, dy = x + 0.5 - cx, y + 0.5 - cy
-            d = math.hypot(dx, dy)
-            if d < 1.5:
-                img[y][x] = 14
-            elif d < 2.5:
-                img[y][x] = 15
-            elif d < 3.3:
-                img[y][x] = 13 if dx + dy > 0 else 1
-            elif d < 6.5:
-                lit = -(dx + dy) / (d * 1.414)
-                # the cone's outer slope: lit on the top left, in shade on the bottom right
-                img[y][x] = 12 if lit > 0.45 else (4 if lit > -0.3 else 2)
-                if d < 4.2 and lit > 0.2:
-                    img[y][x] = 2  # the inner wall facing away from the light
-            elif d < 7.5 and dx + dy > 2:
-                img[y][x] = 10
-    return img
-
-
 # ---------------------------------------------------------------- lava
 
 
@@ -191,6 +153,11 @@ LAVA_HW = 5.0
 
 def lava(base, kind):
     return path_tile(base, kind, lava_style, LAVA_HW, 2.0 if kind in ("ns", "ew") else 0)
+
+
+def lava_fork(base):
+    """A stream that splits: one arm runs on north, the other leaves for the east edge."""
+    return draw_paths(base, [centreline("ns", 2.0), centreline("se")], lava_style, LAVA_HW)
 
 
 # ---------------------------------------------------------------- chasm edges
@@ -368,15 +335,11 @@ def tiles():
     rock_b = copy(rock)
     for (cx, cy, r) in ((9.5, 10.5, 3.6), (21.5, 19.5, 4.4), (13.5, 24.5, 2.4), (24, 7, 2.2)):
         boulder(rock_b, cx, cy, r)
-    embers = copy(rock)
-    fissure(embers, [(5, 8), (9, 10), (12, 9), (15, 13), (14, 17), (18, 20)], 1.2)
-    fissure(embers, [(22, 5), (25, 8), (26, 11)], 0.6)
-    vent(embers, 22.5, 23.5)
     slab = deck()
     names = [
         ("volcanic-basalt", rock),
         ("volcanic-basalt-boulders", rock_b),
-        ("volcanic-basalt-fissures", embers),
+        ("volcanic-lava-fork-n-e-s", lava_fork(rock)),
         ("volcanic-lava-ns", lava(rock, "ns")),
         ("volcanic-lava-ew", lava(rock, "ew")),
         ("volcanic-lava-bend-n-e", lava(rock, "ne")),

@@ -2,9 +2,11 @@
 and the crystal wastes (mission 9).
 
 Most tiles serve all three worlds: they are drawn in the colour roles only, and each
-mission's palette turns the same wind-rippled ground into sand, snow or crystal ash, the
-same chasm into a canyon, a crevasse or a rift, and the same pillar into a mesa, a floe or
-a rock needle. The ground is colour 4 with sparse specks of 2 and 12, like the patch the
+mission's palette turns the same ground into sand, snow or crystal ash, the same chasm
+into a canyon, a crevasse or a rift, and the same pillar into a mesa, a floe or a rock
+needle. The ground is the green worlds' meadow (the valley's grass, the islands' beach):
+one record serves five worlds, and the room it frees in the bank holds the bends and
+forks of the paths. It is colour 4 with a fine grain of 2, 12 and 10, like the patch the
 shared targets stand on, so targets sit on the ground of the world.
 
 How tiles join:
@@ -19,6 +21,7 @@ How tiles join:
 
 import math
 
+import world_green
 from artlib import (blank, copy, put, fill_rect, pnoise, dither, hash2, poly_dist, quarter_arc,
                     near_path, ground_beyond_void)
 
@@ -27,30 +30,8 @@ TAU = 2 * math.pi
 # ---------------------------------------------------------------- ground
 
 
-def ripple(x, y):
-    """Wind ripples, period 32 both ways, bent a little by noise so they do not look ruled."""
-    warp = 2.2 * pnoise(x, y, 8, 611) + 1.2 * pnoise(x, y, 4, 613)
-    return math.sin(TAU * (x + 2 * y + 4 * warp) / 16.0)
-
-
-def ground_px(x, y):
-    """The plain ground: colour 4, ripple troughs in 2, a few lit crests in 12, specks."""
-    r = ripple(x, y)
-    h = hash2(x, y, 617)
-    if h > 0.988:
-        return 12
-    if h < 0.012:
-        return 2
-    if r < -0.93:
-        # the deepest troughs in dark detail, black on the EGA path: the ground's grain there
-        return (10 if hash2(x, y, 623) > 0.55 else 2) if hash2(x, y, 619) > 0.35 else 4
-    if r > 0.95 and hash2(x // 2, y, 621) > 0.72:
-        return 12
-    return 4
-
-
 def ground():
-    return [[ground_px(x, y) for x in range(32)] for y in range(32)]
+    return world_green.meadow()
 
 
 def bump(x, y, cx, cy, rx, ry, angle=0.0):
@@ -84,7 +65,7 @@ def drift():
             elif slope > 0.14:
                 img[y][x] = dither(min(1.0, slope * 2.2), x, y, [4, 12], 0.8)
             elif img[y][x] == 2 and h > 0.2:
-                img[y][x] = 4  # the drift smooths the ripples over
+                img[y][x] = 4  # the drift smooths the grain over
     return img
 
 
@@ -162,15 +143,14 @@ def centreline(kind, amp=5.0):
     if kind == "straight-ns":
         return [(16.0, -8.0), (16.0, 40.0)]
     pts = quarter_arc({"n-e": (32, 0), "n-w": (0, 0), "e-s": (32, 32), "w-s": (0, 32)}[kind])
-    # Carry both ends straight out through the tile edges. On a west bend the arc's last x
-    # comes out a hair above 0, so that end runs on south rather than west: the bends in
-    # the bank were drawn so, and straightening it would redraw them.
+    # Carry both ends straight out through the tile edges they meet (the arc's x at a west
+    # edge comes out a hair above 0, so the edge is told by nearness).
     ends = []
     for (px, py) in (pts[0], pts[-1]):
-        if px in (0, 32):
-            ends.append((px - 8 if px == 0 else px + 8, py))
+        if abs(px) < 0.5 or abs(px - 32) < 0.5:
+            ends.append((-8.0 if px < 16 else 40.0, py))
         else:
-            ends.append((px, py - 8 if py == 0 else py + 8))
+            ends.append((px, -8.0 if py < 16 else 40.0))
     return [ends[0]] + pts + [ends[1]]
 
 
@@ -187,6 +167,30 @@ def path_tile(base, kind, style, hw, amp=5.0):
         c = style(x, y, d, nx / n, ny / n, hw, img[y][x])
         if c is not None:
             img[y][x] = c
+    return img
+
+
+def fork_tile(base, kinds, style, hw, amp=5.0):
+    """Paths that meet in one tile (a fork): drawn as path_tile does, from the nearest of
+    their centre lines, so the banks merge where they part and none crosses another's bed."""
+    lines = [centreline(kind, amp if kind == "ns" else 0) for kind in kinds]
+
+    def dist(px, py):
+        return min(poly_dist(px, py, pts) for pts in lines)
+
+    img = copy(base)
+    for y in range(32):
+        for x in range(32):
+            px, py = x + 0.5, y + 0.5
+            d = dist(px, py)
+            if d > hw + 4:
+                continue
+            nx = dist(px + 0.5, py) - dist(px - 0.5, py)
+            ny = dist(px, py + 0.5) - dist(px, py - 0.5)
+            n = math.hypot(nx, ny) or 1.0
+            c = style(x, y, d, nx / n, ny / n, hw, img[y][x])
+            if c is not None:
+                img[y][x] = c
     return img
 
 
@@ -438,12 +442,24 @@ def glowing_pool():
 # ---------------------------------------------------------------- the slots
 
 
+TRACK_HW = 5.0
+
+
+def track(g, kind):
+    return path_tile(g, kind, road_style, TRACK_HW, 3.0)
+
+
+def track_fork(g):
+    """The track runs on north and a branch leaves it for the east edge."""
+    return fork_tile(g, ["ns", "e-s"], road_style, TRACK_HW, 3.0)
+
+
 def tiles():
     g = ground()
     return {
-        19: ("dry-cold-ground", g),
+        19: ("ground", g),
         20: ("dry-cold-drift", drift()),
-        21: ("dry-cold-rocks", rocks()),
+        21: ("ground-rocks", rocks()),
         22: ("chasm-ns", path_tile(g, "ns", chasm_style, 6.5)),
         23: ("chasm-ew", path_tile(g, "ew", chasm_style, 6.5)),
         24: ("chasm-bend-n-e", path_tile(g, "n-e", chasm_style, 6.5)),
@@ -452,7 +468,7 @@ def tiles():
         27: ("chasm-bend-e-s", path_tile(g, "e-s", chasm_style, 6.5)),
         28: ("rim-above-drop", rim_above_drop()),
         29: ("drop-above-rim", drop_above_rim()),
-        30: ("track-ns", path_tile(g, "ns", road_style, 5.0, 3.0)),
+        30: ("track-ns", track(g, "ns")),
         31: ("bridge-ns", bridge()),
         32: ("pillar", pillar()),
         33: ("pond", pond()),
@@ -460,4 +476,8 @@ def tiles():
         35: ("crystal-ridge-ns", path_tile(g, "ns", ridge_style, 6.0, 4.0)),
         36: ("glowing-pool", glowing_pool()),
         149: ("crystal-spire", spire()),
+        # the track's fork and bend, for the valley, the beach, the desert and the ice
+        47: ("track-fork-n-e-s", track_fork(g)),
+        48: ("track-bend-n-w", track(g, "n-w")),
+        49: ("track-bend-e-s", track(g, "e-s")),
     }

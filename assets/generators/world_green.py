@@ -51,8 +51,8 @@ def meadow(variant=0):
             c = 4
             if v < 0.34:
                 c = dither((v - 0.27) / 0.07, x, y, [2, 4], 0.8)
-            elif v > 0.65:
-                c = dither((v - 0.65) / 0.08, x, y, [4, 12], 0.8)
+            elif v > 0.68:
+                c = dither((v - 0.68) / 0.08, x, y, [4, 12], 0.8)
             img[y][x] = c
     # tufts: a lit blade over a shaded root, placed by hash so no lattice shows
     for y in range(32):
@@ -70,24 +70,6 @@ def meadow(variant=0):
         for x in range(32):
             if img[y][x] == 2 and hash2(x, y, 615) > 0.45:
                 img[y][x] = 10
-    return img
-
-
-def stones(img, seed, count, margin=4):
-    """Small stones (pebbles on the beach), each fully inside the tile."""
-    for i in range(count):
-        x = margin + int(hash2(i, 1, seed) * (32 - 2 * margin))
-        y = margin + int(hash2(i, 2, seed) * (32 - 2 * margin))
-        big = hash2(i, 3, seed) > 0.6
-        put(img, x + 1, y + 1, 1)
-        put(img, x, y, 12)
-        put(img, x + 1, y, 6)
-        if big:
-            put(img, x, y + 1, 6)
-            put(img, x + 1, y + 1, 6)
-            put(img, x + 2, y + 1, 1)
-            put(img, x + 1, y + 2, 1)
-            put(img, x + 2, y + 2, 1)
     return img
 
 
@@ -218,6 +200,53 @@ def trail_ns():
     return canopy(inner, floor, skip_top=True)
 
 
+# The halves of the edge crowns, by the edge they sit astride: a trail that crosses an
+# edge clears the crown half on each side of it, so the two tiles still join.
+EDGE_MIDDLES = {(16.0, 0.0): "n", (16.0, 32.0): "s", (0.0, 16.5): "w", (32.0, 16.5): "e"}
+
+
+def trail_tile(kinds, crossed):
+    """A trail that bends or forks: the floor is cleared along every arm, the crowns kept
+    off it, and the edge crowns astride the edges it crosses left out."""
+    lines = [centreline(kind, 1.2) for kind in kinds]
+
+    def dist(px, py):
+        return min(poly_dist(px, py, pts) for pts in lines)
+
+    floor = blank(32, 32)
+    for y in range(32):
+        for x in range(32):
+            d = dist(x + 0.5, y + 0.5)
+            g = dist(x + 1.2, y + 1.2) - dist(x - 0.2, y - 0.2)
+            if d < 4.8:
+                c = 12 if pnoise(x, y, 4, 681) > 0.22 else 4
+                if abs(d - 2.6) < 0.5 and hash2(x, y // 3, 683) > 0.6:
+                    c = 10
+                floor[y][x] = c
+            elif d < 5.8:
+                floor[y][x] = 10 if g < 0 else 12
+            elif d < 8.5:
+                floor[y][x] = dither(0.35 + 0.4 * pnoise(x, y, 4, 685), x, y, [2, 4], 0.8)
+    img = [[forest_floor(x, y) if floor[y][x] is None else floor[y][x] for x in range(32)]
+           for y in range(32)]
+    inner = [(cx, cy, r, 20 + i) for i, (cx, cy, r, _) in enumerate(CANOPY_A + CANOPY_B)
+             if dist(cx, cy) > r + 6.5]
+    kept = []
+    for t in inner:  # crowns that would overlap a kept one give way
+        if all((t[0] - k[0]) ** 2 + (t[1] - k[1]) ** 2 > (t[2] + k[2] - 1.5) ** 2 for k in kept):
+            kept.append(t)
+    for (cx, cy, r, s) in kept:
+        crown(img, cx, cy, min(r, dist(cx, cy) - 6.0), 670 + s)
+    for (cx, cy, r, s) in EDGE_CROWNS:
+        for ox in (-32, 0, 32):
+            for oy in (-32, 0, 32):
+                edge = EDGE_MIDDLES.get((cx + ox, cy + oy))
+                if edge is not None and edge in crossed:
+                    continue
+                crown(img, cx + ox, cy + oy, r, 650 + s)
+    return img
+
+
 # ---------------------------------------------------------------- paths
 
 
@@ -256,25 +285,12 @@ def river_style(x, y, d, g, hw, under):
     return None
 
 
-ROAD_HW = 5.0
-ROAD_WOBBLE = 1.2
-
-
-def road_style(x, y, d, g, hw, under):
-    if d < hw - 0.6:
-        if abs(d - 2.4) < 0.5:
-            return 10 if hash2(x, y, 711) > 0.45 else 1  # wheel ruts
-        return 1 if hash2(x, y, 713) > 0.12 else 11
-    if d < hw + 0.4:
-        return 10 if g < 0 else 12
-    return None
-
-
 def bridge():
-    """The road carried over the river on a plank deck with rails; its piers stand in the
+    """The track carried over the river on a plank deck with rails; its piers stand in the
     water and it throws a shadow on the downstream side."""
+    import world_dry_cold
     under = path_tile(meadow(), "ew", river_style, RIVER_HW)
-    img = path_tile(under, "ns", road_style, ROAD_HW, ROAD_WOBBLE)
+    img = world_dry_cold.track(under, "ns")
     wet = [any(under[y][x] in (9, 8, 1) for x in range(13, 19)) for y in range(32)]
     rows = [y for y in range(32) if wet[y]]
     y0, y1 = rows[0] - 2, rows[-1] + 2
@@ -394,16 +410,6 @@ def islet_round(x, y):
     return math.hypot(dx, dy) / (12.5 + 1.6 * math.sin(3 * a + 0.7) + 0.9 * math.sin(5 * a))
 
 
-def islet_long(x, y):
-    # two lobes on a slant, joined by a sand bar
-    d1 = math.hypot((x - 11.0) / 9.5, (y - 11.5) / 8.0)
-    d2 = math.hypot((x - 22.0) / 7.5, (y - 22.0) / 6.5)
-    u = ((x - 11.0) * 11 + (y - 12.0) * 9.5) / (11 * 11 + 9.5 * 9.5)
-    u = max(0.0, min(1.0, u))
-    bar = math.hypot(x - 11.0 - 11 * u, y - 12.0 - 9.5 * u) / 3.2
-    return min(d1, d2, bar)
-
-
 def jetty():
     """The north shore with a wooden jetty out over the water, standing on piles."""
     img = shore(True)
@@ -440,31 +446,33 @@ def jetty():
 
 
 def tiles():
+    import world_dry_cold  # it draws on this module's meadow
     grass = meadow()
-    grass_b = stones(meadow(1), 741, 7)
     return {
-        # grassland (mission 1); 0 and 1 are the beach of the islands too
-        0: ("grass", grass),
-        1: ("grass-stones", grass_b),
+        # grassland (mission 1); 0 and 1 are the beach of the islands too. The ground, its
+        # rocks and the track are the very records of the dry and cold worlds (19, 21, 30),
+        # so the bank stores each once
+        0: ("ground", grass),
+        1: ("ground-rocks", world_dry_cold.rocks()),
         2: ("grass-copse", copse()),
         3: ("river-ns", path_tile(grass, "ns", river_style, RIVER_HW)),
         4: ("river-ew", path_tile(grass, "ew", river_style, RIVER_HW)),
         5: ("river-bend-n-e", path_tile(grass, "ne", river_style, RIVER_HW)),
         6: ("river-bend-w-s", path_tile(grass, "sw", river_style, RIVER_HW)),
-        7: ("road-ns", path_tile(grass, "ns", road_style, ROAD_HW, ROAD_WOBBLE)),
+        7: ("track-ns", world_dry_cold.track(grass, "ns")),
         8: ("bridge-ns", bridge()),
         # forest (mission 2)
         9: ("canopy", canopy(CANOPY_A)),
         10: ("canopy-dense", canopy(CANOPY_B)),
         11: ("clearing", clearing()),
         12: ("trail-ns", trail_ns()),
+        17: ("trail-fork-n-e-s", trail_tile(["ns", "se"], "nse")),
+        50: ("trail-bend-n-w", trail_tile(["nw"], "nw")),
         # islands, the night sea (mission 4)
         13: ("sea", sea()),
         14: ("shore-land-above", shore(True)),
         15: ("shore-land-below", shore(False)),
         16: ("islet-round", islet(islet_round, [(10.5, 13.0, 2.6), (21.0, 21.5, 2.0)],
                                   [(19.0, 11.5, 4.6), (10.5, 21.0, 3.2)], 751)),
-        17: ("islet-long", islet(islet_long, [(23.0, 22.0, 2.6)],
-                                 [(9.0, 10.0, 4.2), (14.0, 14.5, 3.0)], 761)),
         18: ("jetty", jetty()),
     }
