@@ -345,13 +345,21 @@ def shore_line(x):
     return 16 + 1.8 * math.sin(TAU * x / 32.0) + 0.9 * math.sin(TAU * 2 * x / 32.0 + 1.0)
 
 
-def shore(land_top):
+def cove(x):
+    """How far a bay bites into the land, or a headland reaches out into the sea, at
+    column x: 0 at both tile sides, so such a tile joins the plain shore in a row."""
+    return math.sin(math.pi * x / 32.0) ** 2 * (1 + 0.15 * math.sin(TAU * x / 32.0))
+
+
+def shore(land_top, reach=0.0):
     """Sand on one half, night sea on the other, with wet sand and a broken line of surf
-    between; the waterline meets both tile sides at one height, so shores join in a row."""
+    between; the waterline meets both tile sides at one height, so shores join in a row.
+    With reach the waterline swings inside the tile: into the land (a bay) when reach is
+    below 0, out into the sea (a headland) when above."""
     base = meadow()
     img = sea()
     for x in range(32):
-        b = shore_line(x)
+        b = shore_line(x) + (reach if land_top else -reach) * cove(x)
         for y in range(32):
             t = (y + 0.5 - b) if land_top else (b - (y + 0.5))  # > 0: seaward
             if t < -2.0:
@@ -411,10 +419,11 @@ def islet_round(x, y):
 
 
 def jetty():
-    """The north shore with a wooden jetty out over the water, standing on piles."""
-    img = shore(True)
+    """The north shore with a wooden jetty out over the water, standing on piles, in a
+    little harbour bay."""
+    img = shore(True, -8.0)
     x0, x1 = 12, 19
-    top, end = 8, 29
+    top, end = 4, 29
     for y in range(top, end + 1):
         for x in range(x0, x1 + 1):
             if x == x0:

@@ -177,24 +177,23 @@ def pyramid(sand):
 
 
 def lighthouse(sea):
-    """A lighthouse on a rock in the night sea: the white tower with its red band, the
-    lamp burning in the gallery, its beam laid on the water, surf round the rock."""
-    img = copy(sea)
-    cx, cy = 14.5, 14.5
+    """A lighthouse on a rocky headland of the south shore, out in the night sea: the
+    white tower with its red band, the lamp burning in the gallery, its beam laid on the
+    water to the north-east. The headland joins the shore tiles on either side."""
+    img = world_green.shore(False, 12.0)
+    cx, cy = 15.5, 10.5
     rock = {(x, y) for y in range(32) for x in range(32)
-            if math.hypot(x + 0.5 - cx, (y + 0.5 - cy) * 1.15) <=
-            10.5 + 1.3 * math.sin(3 * math.atan2(y + 0.5 - cy, x + 0.5 - cx) + 1.0)}
-    for (x, y) in round_mask(cx + 1, cy + 1, 13.5) - rock:
-        if (x + y) % 2 == 0 and hash2(x, y, 921) > 0.3:
-            img[y][x] = 8  # surf
-    # the beam: a wedge of light over the water, to the south-east
+            if math.hypot(x + 0.5 - cx, (y + 0.5 - cy) * 1.2) <=
+            7.5 + 1.0 * math.sin(3 * math.atan2(y + 0.5 - cy, x + 0.5 - cx) + 1.0)}
+    # the beam: a wedge of light over the water, to the north-east
     for y in range(32):
         for x in range(32):
             dx, dy = x + 0.5 - cx, y + 0.5 - cy
             a = math.atan2(dy, dx)
             d = math.hypot(dx, dy)
-            if 11 < d < 24 and abs(a - 0.75) < 0.2 and (x + y) % 2 == 0:
-                img[y][x] = 14 if d < 14 else 8
+            if 9 < d < 24 and abs(a + 0.6) < 0.2 and (x + y) % 2 == 0 and sea[y][x] is not None \
+                    and img[y][x] in (0, 9, 11):
+                img[y][x] = 14 if d < 12 else 8
     shadow_of(img, rock, 1, 2)
     for (x, y) in rock:
         dx, dy = x + 0.5 - cx, y + 0.5 - cy
