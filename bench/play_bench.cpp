@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/flow/program.h"
-#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_run.h"
 #include "kit/run/pacing.h"
 #include "machine/machine.h"
 
@@ -59,25 +59,16 @@ class QuietStandardOutput {
 // Plays one run to its end and gives the flips it made.
 int play(const HeadlessOptions& options) {
     const QuietStandardOutput quiet;
-    MachineConfig config;
-    config.directory = options.dataDirectory;
-    paceMachine(config, options.fps);
-    Machine machine(config);
-    machine.dos.output = [](const std::string&) {};
-    HeadlessHost host(options, {});
+    Runner runner(headlessMachine(options));
+    runner.machine().dos.output = [](const std::string&) {};
+    HeadlessRun taps(options, {});
+    taps.addTo(runner);
     std::string error;
-    if (!host.open(&error)) return -1;
-    host.prepare(machine);
-    machine.attachHost(&host);
-    try {
-        runProgram(machine, options.gameArgs, [&host](Game& game) { host.attachGame(&game); });
-    } catch (const HeadlessStop&) {
-        // a replay ends with its mission, the demo at its flip limit
-    }
-    host.attachGame(nullptr);
-    machine.attachHost(nullptr);
-    (void)host.finish(machine, &error);
-    return host.flips();
+    if (!runner.open(&error)) return -1;
+    // A replay ends with its mission, the demo at its flip limit.
+    (void)runner.run(options.gameArgs);
+    (void)runner.finish();
+    return runner.flips();
 }
 
 std::vector<HeadlessOptions> runs(const fs::path& data, int demoFlips) {

@@ -25,13 +25,13 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS hosts/web/*.cpp)
 add_executable(zandork-web ${WEB_SOURCES})
 set_target_properties(zandork-web PROPERTIES OUTPUT_NAME zandork RUNTIME_OUTPUT_DIRECTORY ${ZANDORK_SITE}
                       LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
-target_link_libraries(zandork-web PRIVATE zandork_headless)
+target_link_libraries(zandork-web PRIVATE zandork_kit)
 zandork_layer_headers(zandork-web hosts/web)
 # ASYNCIFY lets the game's blocking loops hand the browser the thread and carry on
 # where they were, so no screen is rewritten as a callback.
 set(ZANDORK_WEB_LINK -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_malloc,_free
+    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_zk_recording_text,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall
     --pre-js ${ZANDORK_PAGE}/page.js
     --embed-file ${ZANDORK_NATIVE_DATA}@/data)
@@ -40,7 +40,7 @@ target_link_options(zandork-web PRIVATE ${ZANDORK_WEB_LINK})
 add_executable(zandork-single ${WEB_SOURCES})
 set_target_properties(zandork-single PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/single
                       LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
-target_link_libraries(zandork-single PRIVATE zandork_headless)
+target_link_libraries(zandork-single PRIVATE zandork_kit)
 zandork_layer_headers(zandork-single hosts/web)
 target_link_options(zandork-single PRIVATE ${ZANDORK_WEB_LINK} -sSINGLE_FILE=1)
 add_custom_command(TARGET zandork-single POST_BUILD

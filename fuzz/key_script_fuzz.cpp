@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_options.h"
+#include "kit/input/key_script.h"
 
 namespace {
 

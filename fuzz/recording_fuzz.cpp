@@ -8,7 +8,7 @@
 #include <span>
 
 #include "fuzz/fuzz_support.h"
-#include "hosts/headless/mission_recording.h"
+#include "kit/taps/mission_recording.h"
 #include "tools/autopilot/mission_runner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

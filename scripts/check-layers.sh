@@ -13,16 +13,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Where a host still reaches into another's folder, named here until it no longer
-# does: the window and the page trace and follow through the headless runner.
 declare -A allowed=(
     [files]='files'
     [machine]='machine|files'
     [game]='game|machine|files'
     [kit]='kit|game|machine|files'
     [hosts/headless]='hosts/headless|kit|game|machine|files'
-    [hosts/sdl]='hosts/sdl|hosts/headless|kit|game|machine|files'
-    [hosts/web]='hosts/web|hosts/headless|kit|game|machine|files'
+    [hosts/sdl]='hosts/sdl|kit|game|machine|files'
+    [hosts/web]='hosts/web|kit|game|machine|files'
 )
 
 layer_of() {

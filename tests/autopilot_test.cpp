@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "game/input_sound/keyboard.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/mission_recording.h"
+#include "hosts/headless/headless_options.h"
+#include "kit/input/key_script.h"
+#include "kit/taps/mission_recording.h"
 #include "mission_fixture.h"
 #include "tools/autopilot/mission_runner.h"
 #include "tools/autopilot/planner.h"

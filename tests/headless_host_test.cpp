@@ -1,8 +1,6 @@
 // The headless host: its key script, its key delivery and stops on emulated time, and
 // the PNG and WAV files it writes.
 
-#include "hosts/headless/headless_host.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/headless/headless_run.h"
 #include "kit/audio/wav_writer.h"
 #include "kit/picture/png_io.h"
 #include "machine/machine.h"
@@ -123,9 +122,11 @@ HeadlessOptions writingPng(HeadlessOptions options) {
 
 struct HostRig {
     explicit HostRig(const std::string& script, HeadlessOptions options = {})
-        : machine(MachineConfig{false, std::filesystem::temp_directory_path(), 0}),
-          host(writingPng(std::move(options)), *parseKeyScript(script, "keys", nullptr)) {
-        machine.attachHost(&host);
+        : runner(MachineConfig{false, std::filesystem::temp_directory_path(), 0}),
+          machine(runner.machine()),
+          taps(writingPng(std::move(options)), *parseKeyScript(script, "keys", nullptr)) {
+        taps.addTo(runner);
+        machine.attachHost(&runner);
         machine.setVector(0x09, {machine.newHandlerAddress(), [this] {
                                      codes.push_back(machine.readKeyboardData());
                                      machine.endOfInterrupt(0x20);
@@ -133,8 +134,9 @@ struct HostRig {
     }
     std::vector<uint8_t> take() { return std::exchange(codes, {}); }
 
-    Machine machine;
-    HeadlessHost host;
+    Runner runner;
+    Machine& machine;
+    HeadlessRun taps;
     std::vector<uint8_t> codes;
 };
 
@@ -145,8 +147,8 @@ TEST(HeadlessHost, ALongRunHoldsAFewFlipTimes) {
     Machine& m = rig.machine;
     for (int flip = 1; flip <= 200000; ++flip) {
         m.delayMs(1);
-        rig.host.onFlip(m, 0);
-        ASSERT_LE(rig.host.keptFlipTimes(), 2u) << "at flip " << flip;
+        rig.runner.onFlip(m, 0);
+        ASSERT_LE(rig.taps.keys().keptFlipTimes(), 2u) << "at flip " << flip;
     }
     EXPECT_TRUE(rig.take().empty());
     m.delayMs(21);
@@ -161,10 +163,10 @@ TEST(HeadlessHost, KeysArriveAtTheirMomentAfterTheirFlip) {
     m.delayMs(4);  // past 10 ms after the start
     EXPECT_EQ(rig.take(), (std::vector<uint8_t>{0x39}));
 
-    rig.host.onFlip(m, 0);
+    rig.runner.onFlip(m, 0);
     m.delayMs(100);
     EXPECT_TRUE(rig.take().empty()) << "flip 2 has not come yet";
-    rig.host.onFlip(m, 8000);
+    rig.runner.onFlip(m, 8000);
     m.delayMs(3);
     EXPECT_EQ(rig.take(), (std::vector<uint8_t>{0xE0, 0x48}));
     m.delayMs(45);
@@ -177,12 +179,12 @@ TEST(HeadlessHost, StopsWhenTimeRunsOnWithoutFlipsOrPendingKeys) {
     {
         HostRig rig("");
         rig.machine.delayMs(59'000);
-        rig.host.onFlip(rig.machine, 0);
+        rig.runner.onFlip(rig.machine, 0);
         rig.machine.delayMs(59'000);  // the clock counts from the last flip
         try {
             rig.machine.delayMs(2'000);
             FAIL() << "no stop";
-        } catch (const HeadlessStop& stop) {
+        } catch (const RunStop& stop) {
             EXPECT_EQ(stop.exitCode, 3);
             EXPECT_NE(stop.message.find("no page flip for 60 s"), std::string::npos);
         }
@@ -195,7 +197,7 @@ TEST(HeadlessHost, StopsWhenTimeRunsOnWithoutFlipsOrPendingKeys) {
         EXPECT_NO_THROW(rig.machine.delayMs(2'000));
         EXPECT_EQ(rig.take(), (std::vector<uint8_t>{0x01}));
         EXPECT_NO_THROW(rig.machine.delayMs(58'000));
-        EXPECT_THROW(rig.machine.delayMs(2'000), HeadlessStop);
+        EXPECT_THROW(rig.machine.delayMs(2'000), RunStop);
     }
 }
 
@@ -205,11 +207,11 @@ TEST(HeadlessHost, FlipLimitStopsAfterTheScreenshotOfItsFlip) {
         HeadlessOptions options;
         options.maxFlips = 2;
         HostRig rig("", options);
-        EXPECT_NO_THROW(rig.host.onFlip(rig.machine, 0));
+        EXPECT_NO_THROW(rig.runner.onFlip(rig.machine, 0));
         try {
-            rig.host.onFlip(rig.machine, 0);
+            rig.runner.onFlip(rig.machine, 0);
             FAIL() << "no stop";
-        } catch (const HeadlessStop& stop) {
+        } catch (const RunStop& stop) {
             EXPECT_EQ(stop.exitCode, 0);
             EXPECT_TRUE(stop.message.empty());
         }
@@ -222,8 +224,8 @@ TEST(HeadlessHost, FlipLimitStopsAfterTheScreenshotOfItsFlip) {
         rig.machine.biosSetMode(0x0D);
         rig.machine.delayMs(20);
         EXPECT_TRUE(std::filesystem::exists(dir / "zero.png"));
-        EXPECT_NO_THROW(rig.host.onFlip(rig.machine, 0));
-        EXPECT_THROW(rig.machine.delayMs(20), HeadlessStop);
+        EXPECT_NO_THROW(rig.runner.onFlip(rig.machine, 0));
+        EXPECT_THROW(rig.machine.delayMs(20), RunStop);
         auto image = readPngRgb((dir / "one.png").string());
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width, 320);

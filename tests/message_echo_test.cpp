@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "files/file_write.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/headless/mission_recording.h"
+#include "hosts/headless/headless_options.h"
 #include "kit/audio/wav_writer.h"
+#include "kit/input/key_script.h"
 #include "kit/run/text.h"
 #include "kit/settings/settings.h"
+#include "kit/taps/mission_recording.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "game/flow/program.h"
-#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_options.h"
+#include "kit/input/key_script.h"
 #include "kit/picture/png_io.h"
 #include "whole_game_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/sdl/page_watch.h"
+#include "kit/picture/page_watch.h"
 #include "kit/picture/png_io.h"
 #include "kit/picture/scaler.h"
 #include "kit/picture/screenshot.h"
@@ -118,7 +118,7 @@ TEST(PageWatch, SeesWhatTheDisplayShowsAndNothingElse) {
     Machine machine{MachineConfig{false, ".", 0}};
     Vga& vga = machine.vga;
     vga.biosSetMode(0x0D);
-    sdl::PageWatch watch;
+    PageWatch watch;
     EXPECT_EQ(watch.changed(vga), kAllLines);  // the first look
     EXPECT_TRUE(watch.changed(vga).empty());
 

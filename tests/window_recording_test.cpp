@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
+#include "hosts/headless/headless_options.h"
 #include "kit/input/key_recording.h"
+#include "kit/input/key_script.h"
 #include "kit/settings/data_home.h"
 #include "test_support.h"
 

@@ -6,7 +6,7 @@
 #include "files/file_write.h"
 #include "files/printable.h"
 #include "game/display/video.h"
-#include "hosts/headless/mission_recording.h"
+#include "kit/taps/mission_recording.h"
 #include "machine/dos.h"
 
 namespace zk::tools {

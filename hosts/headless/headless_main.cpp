@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/run/pacing.h"
+#include "files/printable.h"
+#include "hosts/headless/headless_run.h"
+#include "kit/run/end_signals.h"
 #include "kit/run/standard_streams.h"
-#include "kit/run/text.h"
 #ifdef ZANDORK_PNG
 #include "kit/picture/png_io.h"
 #endif
-#include "game/flow/program.h"
-#include "hosts/headless/headless_host.h"
-#include "machine/machine.h"
 
 int main(int argc, char** argv) {
     zk::keepStandardStreamsOpen();
@@ -50,39 +48,16 @@ int main(int argc, char** argv) {
                   << ": no such directory; the game's files are looked for there (--data)\n";
         return 1;
     }
-    zk::MachineConfig config;
-    config.ega = options.ega;
-    config.directory = options.dataDirectory;
-    zk::paceMachine(config, options.fps);
-    zk::Machine machine(config);
-    // A signal while the game waits for another's lock on "best" gives the wait up.
-    machine.dos.stopWaiting = zk::endSignalPending;
-    const std::vector<std::string> gameArgs = options.gameArgs;
-    const auto startSound = static_cast<uint8_t>(options.startSound);
-    zk::HeadlessHost host(std::move(options), std::move(script));
-    if (!host.open(&error)) {
+    zk::Runner runner(zk::headlessMachine(options));
+    runner.setStartSound(static_cast<uint8_t>(options.startSound));
+    zk::HeadlessRun taps(options, std::move(script));
+    taps.addTo(runner);
+    if (!runner.open(&error)) {
         std::cerr << error << "\n";
         return 1;
     }
-    host.prepare(machine);
-    machine.attachHost(&host);
     zk::installEndSignals();
-
-    int exitCode = 0;
-    try {
-        exitCode = zk::runProgram(machine, gameArgs, [&host, startSound](zk::Game& game) {
-            game.startSoundSetting = startSound;
-            host.attachGame(&game);
-        });
-    } catch (const zk::HeadlessStop& stop) {
-        if (!stop.message.empty()) std::cerr << stop.message << "\n";
-        exitCode = stop.exitCode;
-    }
-    host.attachGame(nullptr);  // the game is gone; only the recordings remain
-    machine.attachHost(nullptr);
-    if (!host.finish(machine, &error)) {
-        std::cerr << error << "\n";
-        if (exitCode == 0) exitCode = 1;
-    }
+    int exitCode = runner.run(options.gameArgs);
+    if (!runner.finish() && exitCode == 0) exitCode = 1;
     return exitCode;
 }

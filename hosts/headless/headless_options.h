@@ -8,16 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/picture/rgb_image.h"
+#include "kit/taps/screenshot_tap.h"
+#include "kit/taps/trace_line.h"
 
 namespace zk {
-
-struct ScreenshotRequest {
-    int flip = 0;
-    std::string path;
-};
-
-enum class TraceDetail { Summary, Full };
 
 struct HeadlessOptions {
     std::string inputPath;
@@ -31,8 +25,7 @@ struct HeadlessOptions {
     std::string holdScreen;
     std::vector<ScreenshotRequest> shots;
     // Writes a screenshot (the native runner: PNG). A build without one refuses --shot.
-    std::function<bool(const std::string& path, const RgbImage& image, std::string* error)>
-        writeShot;
+    ShotWriter writeShot;
     // By emulated time: the screen as shown at the first refresh from then on (flip is
     // the time in milliseconds here), for screens that wait without flipping.
     std::vector<ScreenshotRequest> timedShots;

@@ -31,20 +31,23 @@
 #include <string>
 #include <vector>
 
-#include "files/file_read.h"
-#include "files/file_write.h"
-#include "game/flow/program.h"
-#include "hosts/headless/headless_host.h"
-#include "hosts/sdl/sdl_host.h"
-#include "kit/input/key_recording.h"
+#include "files/printable.h"
+#include "hosts/sdl/window_port.h"
+#include "kit/audio/speaker_pump.h"
+#include "kit/input/input_tap.h"
+#include "kit/picture/picture_tap.h"
 #include "kit/run/end_signals.h"
+#include "kit/run/freeze_tap.h"
 #include "kit/run/pacing.h"
+#include "kit/run/real_time.h"
+#include "kit/run/runner.h"
 #include "kit/run/standard_streams.h"
-#include "kit/run/text.h"
 #include "kit/settings/data_home.h"
 #include "kit/settings/kept_settings.h"
 #include "kit/settings/settings.h"
-#include "machine/costs.h"
+#include "kit/taps/key_recording_tap.h"
+#include "kit/taps/pace_report_tap.h"
+#include "kit/taps/trace_tap.h"
 #include "machine/machine.h"
 
 namespace {
@@ -92,99 +95,82 @@ int main(int argc, char** argv) {
     config.directory = data;
     zk::paceMachine(config, settings.fps);
     const std::vector<std::string> args(argv + 1, argv + argc);
-
-    zk::KeyRecorder recorder;
-    if (const char* path = env("ZANDORK_RECORD")) {
-        std::string error;
-        if (!recorder.open(path, {settings.fps, settings.ega, args, settings.sound.value_or(1)},
-                           &error)) {
-            std::fprintf(stderr, "zandork: %s\n", error.c_str());
-            return 1;
-        }
-    }
-    std::unique_ptr<zk::HeadlessHost> tracer;
-    if (const char* path = env("ZANDORK_TRACE")) {
-        zk::HeadlessOptions traceOptions;
-        traceOptions.tracePath = path;
-        traceOptions.traceEachFlip = true;
-        tracer = std::make_unique<zk::HeadlessHost>(traceOptions, std::vector<zk::ScriptEvent>{});
-        std::string error;
-        if (!tracer->open(&error)) {
-            std::fprintf(stderr, "zandork: %s\n", error.c_str());
-            return 1;
-        }
-    }
-
-    zk::sdl::SdlHostOptions options;
-    options.settings = settings;
-    options.recorder = recorder.isOpen() ? &recorder : nullptr;
-    options.tracer = tracer.get();
-    options.screenshotFallback = std::filesystem::absolute(data).lexically_normal().string();
     const char* verbose = env("ZANDORK_VERBOSE");
     const bool sayHow = verbose && zk::yesNo(verbose).value_or(false);
-    if (sayHow) options.startedAt = startedAt;
 
     try {
-        zk::Machine machine(config);
-        // A signal while the game waits for another's lock on "best" gives the wait up.
-        machine.dos.stopWaiting = zk::endSignalPending;
-        zk::sdl::SdlHost host(options);
+        zk::sdl::WindowOptions options;
+        options.settings = settings;
+        options.screenshotFallback = std::filesystem::absolute(data).lexically_normal().string();
+        if (sayHow) options.startedAt = startedAt;
+        zk::sdl::WindowPort port(options);
+
+        zk::Runner runner(config);
+        runner.setStartSound(static_cast<uint8_t>(settings.sound.value_or(1)));
+        runner.setSay([](const std::string& message) {
+            std::fprintf(stderr, "zandork: %s\n", message.c_str());
+        });
+        // The player's keys, the sound, standing still while away, real time, the picture:
+        // in that order at every poll.
+        zk::InputTap input(port, settings.bindings);
+        runner.add(input);
+        zk::SpeakerPump speaker(port, 44100);
+        runner.add(speaker);
+        zk::RealTimeRules rules;
+        // Where no picture changes, the machine runs ahead of real time by up to a little
+        // more than a page at 35 per second before the window waits, so that play never
+        // waits twice a page: every wake-up costs more than the emulation it waits for.
+        rules.waitAheadNs = 30'000'000;
+        rules.unpacedStartNs = 2'000'000'000;
+        zk::RealTime realTime(port, rules, &input);
+        zk::PictureTap picture(port, &realTime, settings.displayLocked);
+        zk::FreezeTap freeze(port, input, realTime, &picture);
+        if (settings.freezeUnfocused) runner.add(freeze);
+        runner.add(realTime);
+        zk::PaceReportTap paceReport;
+        if (settings.paceReport) runner.add(paceReport);
+        runner.add(picture);
+        zk::SoundChoiceTap soundChoice(settings.sound, [](int sound) {
+            return zk::keepSoundSetting(zk::settingsPath(env), sound, zk::endSignalPending);
+        });
+        runner.add(soundChoice);
+        std::unique_ptr<zk::KeyRecordingTap> recording;
+        if (const char* path = env("ZANDORK_RECORD")) {
+            recording = std::make_unique<zk::KeyRecordingTap>(
+                path,
+                zk::RecordingHeader{settings.fps, settings.ega, args, settings.sound.value_or(1)});
+            runner.add(*recording);
+        }
+        std::unique_ptr<zk::TraceTap> trace;
+        if (const char* path = env("ZANDORK_TRACE")) {
+            trace = std::make_unique<zk::TraceTap>(path, zk::TraceDetail::Summary, true);
+            runner.add(*trace);
+        }
+        if (std::string error; !runner.open(&error)) {
+            std::fprintf(stderr, "zandork: %s\n", error.c_str());
+            return 1;
+        }
+
         if (sayHow)
             std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
-                         host.pictureDescription().c_str(),
+                         port.pictureDescription().c_str(),
                          zk::text::printable(data.string(), zk::text::kShownNameBytes).c_str());
-        // The pace in use, said at start: the modelled display's, or the monitor's.
-        const double modelledHz = 1e9 / static_cast<double>(machine.vga.refreshPeriodNs());
-        if (settings.displayLocked) {
-            const double hz = host.displayRefreshHz();
-            if (hz > 0) {
-                const int n = zk::refreshesPerFrame(hz);
-                machine.setFlipInterval(std::llround(n * 1e9 / hz));
-                std::fprintf(stderr, "zandork: pace: %s, locked to the display\n",
-                             zk::describePace(n, hz).c_str());
-            } else {
-                std::fprintf(stderr, "zandork: the display's refresh rate is unknown\n");
-            }
-        }
-        if (!settings.displayLocked || host.displayRefreshHz() <= 0) {
-            if (machine.refreshesPerFlip() > 0)
-                std::fprintf(stderr, "zandork: pace: %s of the modelled display\n",
-                             zk::describePace(machine.refreshesPerFlip(), modelledHz).c_str());
-            else if (machine.flipIntervalNs() > 0)
-                std::fprintf(stderr, "zandork: pace: %d fps\n", settings.fps);
-            else
-                std::fprintf(stderr, "zandork: pace: unpaced\n");
-        }
-        machine.attachHost(&host);
-        const int code = zk::runProgram(machine, args, [&](zk::Game& game) {
-            game.startSoundSetting = static_cast<uint8_t>(settings.sound.value_or(1));
-            host.attachGame(&game);
-            if (tracer) tracer->attachGame(&game);
-        });
-        host.attachGame(nullptr);
-        machine.attachHost(nullptr);
+        // The pace in use, said at start: the display's, or the modelled display's.
+        const double hz = settings.displayLocked ? port.displayRefreshHz() : 0;
+        if (settings.displayLocked) runner.say(zk::lockToDisplay(runner.machine(), hz));
+        if (hz <= 0) runner.say(zk::describeMachinePace(runner.machine(), settings.fps));
+
+        zk::installEndSignals();
+        const int code = runner.run(args);
         // The game's own last words on a fault (a data file it could not use) went to
         // standard output.
-        if (code != 0 && code != zk::kForcedEndExitCode && !machine.dos.printed().empty() &&
+        const auto& printed = runner.machine().dos.printed();
+        if (code != 0 && code != zk::kForcedEndExitCode && !printed.empty() &&
             !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO))
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork",
-                                     machine.dos.printed().back().c_str(), nullptr);
-        if (std::string error; !recorder.finish(host.flips(), machine.now(), code, &error))
-            std::fprintf(stderr, "zandork: %s\n",
-                         zk::text::printable(error, zk::text::kShownNameBytes).c_str());
-        if (host.chosenSound() && host.chosenSound() != settings.sound)
-            if (const std::string said = zk::keepSoundSetting(
-                    zk::settingsPath(env), *host.chosenSound(), zk::endSignalPending);
-                !said.empty())
-                std::fprintf(stderr, "zandork: %s\n", said.c_str());
-        if (settings.paceReport)
-            std::fputs(host.paceReport().text(machine.vga.refreshPeriodNs()).c_str(), stderr);
-        if (tracer) {
-            tracer->attachGame(nullptr);
-            std::string error;
-            if (!tracer->finish(machine, &error))
-                std::fprintf(stderr, "zandork: %s\n", error.c_str());
-        }
+                                     printed.back().c_str(), nullptr);
+        (void)runner.finish();
+        zk::restoreEndSignals();
         return code;
     } catch (const std::exception& e) {
         tellFatal(e.what());

@@ -1,25 +1,28 @@
 #include "hosts/web/test_run.h"
 
+#include <algorithm>
+
+#include "hosts/web/page_port.h"
 #include "hosts/web/url_query.h"
 #include "hosts/web/web_bridge.h"
+#include "kit/run/runner.h"
 #include "kit/run/text.h"
 
 namespace zk::web {
 
-std::string prepareReplay(const Query& query, const std::string& file, HeadlessOptions& replay) {
+std::string prepareReplay(const Query& query, const std::string& file, TestRun& run) {
     if (const auto mission = query.find("mission"); mission != query.end()) {
         int n = 0;
         if (!text::parseNumber(mission->second, n) || n < 1 || n > 10)
             return inTheAddress("mission", mission->second) + ": wants a mission from 1 to 10";
-        replay.startMission = n;
+        run.mission = n;
     }
     const auto recording = query.find("replay");
     if (recording == query.end()) return {};
     const std::string named = inTheAddress("replay", recording->second, text::kShownNameBytes);
-    if (replay.startMission == 0)
-        return named + ": needs mission= too: a recording belongs to one mission";
+    if (run.mission == 0) return named + ": needs mission= too: a recording belongs to one mission";
     if (!fetchFile(recording->second, file)) return named + ": cannot be fetched";
-    replay.replayPath = file;
+    run.replayPath = file;
     return {};
 }
 
@@ -43,6 +46,23 @@ std::vector<int> flipList(const std::string& text) {
         at = comma + 1;
     }
     return flips;
+}
+
+TestShotTap::TestShotTap(std::vector<int> flips)
+    : flips_(std::move(flips)), picture_(320 * 200), rgba_(320 * 200 * 4, 255) {
+    std::sort(flips_.begin(), flips_.end());
+}
+
+void TestShotTap::onRefresh(Runner& runner) {
+    // The picture after flip N is the one the first refresh after it shows, as the
+    // headless runner takes it.
+    if (flips_.empty() || flips_.front() > runner.flips()) return;
+    runner.machine().vga.renderDisplayed(picture_.data());
+    toRgba(picture_.data(), rgba_.data());
+    while (!flips_.empty() && flips_.front() <= runner.flips()) {
+        testShot(flips_.front(), rgba_.data());
+        flips_.erase(flips_.begin());
+    }
 }
 
 std::string jsonString(std::string_view s) {

@@ -61,6 +61,22 @@ uint64_t PaceReport::pages() const {
     return n;
 }
 
+std::string lockToDisplay(Machine& machine, double refreshHz) {
+    if (refreshHz <= 0) return "the display's refresh rate is unknown";
+    const int n = refreshesPerFrame(refreshHz);
+    machine.setFlipInterval(std::llround(n * 1e9 / refreshHz));
+    return "pace: " + describePace(n, refreshHz) + ", locked to the display";
+}
+
+std::string describeMachinePace(const Machine& machine, int fps) {
+    const double modelledHz = 1e9 / static_cast<double>(machine.vga.refreshPeriodNs());
+    if (machine.refreshesPerFlip() > 0)
+        return "pace: " + describePace(machine.refreshesPerFlip(), modelledHz) +
+               " of the modelled display";
+    if (machine.flipIntervalNs() > 0) return "pace: " + std::to_string(fps) + " fps";
+    return "pace: unpaced";
+}
+
 std::string PaceReport::text(int64_t refreshNs) const {
     std::string out = "pace report: " + std::to_string(pages()) + " pages shown\n";
     const double total = static_cast<double>(pages());

@@ -25,6 +25,13 @@ void paceMachine(MachineConfig& config, int fps);
 // One line for standard error: the pace in use, e.g. "2 refreshes of 60.00 Hz: 30.00 fps".
 std::string describePace(int refreshes, double refreshHz);
 
+// Paces the machine by whole refreshes of a display of refreshHz (vsync holds each
+// picture to them) and says so ("pace: 2 refreshes of 60.00 Hz: 30.00 fps, locked to
+// the display"); with the rate unknown (0), the pace stays and that is said.
+std::string lockToDisplay(Machine& machine, double refreshHz);
+// The pace the machine keeps, as lockToDisplay or the settings set it ("pace: 35 fps").
+std::string describeMachinePace(const Machine& machine, int fps);
+
 // How long each page was shown, collected at every refresh of a display. A page
 // replaced before a retrace took it was never shown and counts as 0 refreshes.
 class PaceReport {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_options.h"
 #include "machine/pit.h"
 
 namespace zk {
+
+// Summary: the counters, the player and the pools' counts; Full: every slot too.
+enum class TraceDetail { Summary, Full };
 
 struct Game;
 

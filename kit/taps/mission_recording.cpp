@@ -1,4 +1,4 @@
-#include "hosts/headless/mission_recording.h"
+#include "kit/taps/mission_recording.h"
 
 #include <cstdio>
 #include <fstream>

@@ -13,7 +13,7 @@
 #include "kit/picture/scaler.h"
 #include "machine/vga.h"
 
-namespace zk::sdl {
+namespace zk {
 
 class PageWatch {
   public:
@@ -84,4 +84,4 @@ class PageWatch {
     std::vector<uint32_t> page_;
 };
 
-}  // namespace zk::sdl
+}  // namespace zk

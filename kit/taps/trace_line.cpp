@@ -1,4 +1,4 @@
-#include "hosts/headless/trace_line.h"
+#include "kit/taps/trace_line.h"
 
 #include <cstdio>
 
