@@ -20,11 +20,22 @@ target_link_options(zandork-headless PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node
                     -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 set(ZANDORK_SITE ${CMAKE_BINARY_DIR}/site)
-set(ZANDORK_PAGE ${CMAKE_SOURCE_DIR}/hosts/web/page CACHE PATH "The page around the game: index.html and page.js")
+set(ZANDORK_PAGE ${CMAKE_SOURCE_DIR}/hosts/web/page CACHE PATH "The page around the game: index.html and its scripts")
+# The page's scripts, built into zandork.js in this order: each may use the ones before
+# it as it loads, and main.js wires them all (hosts/web/page/shared.js says how).
+set(ZANDORK_PAGE_SCRIPTS shared terminal game_exports storage settings picture audio input
+    overlay settings_panel main)
+list(TRANSFORM ZANDORK_PAGE_SCRIPTS PREPEND ${ZANDORK_PAGE}/)
+list(TRANSFORM ZANDORK_PAGE_SCRIPTS APPEND .js)
+set(ZANDORK_PRE_JS)
+foreach(script ${ZANDORK_PAGE_SCRIPTS})
+  # SHELL: keeps each --pre-js with its file; the link options would fold repeats away.
+  list(APPEND ZANDORK_PRE_JS "SHELL:--pre-js \"${script}\"")
+endforeach()
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS hosts/web/*.cpp)
 add_executable(zandork-web ${WEB_SOURCES})
 set_target_properties(zandork-web PROPERTIES OUTPUT_NAME zandork RUNTIME_OUTPUT_DIRECTORY ${ZANDORK_SITE}
-                      LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
+                      LINK_DEPENDS "${ZANDORK_PAGE_SCRIPTS}")
 target_link_libraries(zandork-web PRIVATE zandork_kit)
 zandork_layer_headers(zandork-web hosts/web)
 # ASYNCIFY lets the game's blocking loops hand the browser the thread and carry on
@@ -33,13 +44,13 @@ set(ZANDORK_WEB_LINK -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_zk_recording_text,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall
-    --pre-js ${ZANDORK_PAGE}/page.js
+    ${ZANDORK_PRE_JS}
     --embed-file ${ZANDORK_NATIVE_DATA}@/data)
 target_link_options(zandork-web PRIVATE ${ZANDORK_WEB_LINK})
 # The same page in one file, with the code and the wasm inside: it opens from file://.
 add_executable(zandork-single ${WEB_SOURCES})
 set_target_properties(zandork-single PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/single
-                      LINK_DEPENDS "${ZANDORK_PAGE}/page.js")
+                      LINK_DEPENDS "${ZANDORK_PAGE_SCRIPTS}")
 target_link_libraries(zandork-single PRIVATE zandork_kit)
 zandork_layer_headers(zandork-single hosts/web)
 target_link_options(zandork-single PRIVATE ${ZANDORK_WEB_LINK} -sSINGLE_FILE=1)

@@ -1,6 +1,6 @@
 #pragma once
 // The page around the game: the few things the web host asks of the JavaScript side
-// (hosts/web/page/page.js, Module.zkPage). Nothing else in the game knows it runs in a
+// (hosts/web/page/, Module.zkPage). Nothing else in the game knows it runs in a
 // browser.
 
 #include <cstddef>

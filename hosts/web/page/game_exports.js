@@ -1,0 +1,34 @@
+// Calls into the game's exports. Keys and storage events come while the game sleeps
+// between frames, and ccall then hands back a promise instead of the result (it takes
+// any call during a sleep for an asynchronous one), so an export is called directly and
+// text goes in and out through the wasm memory by hand.
+
+(function (parts) {
+    'use strict';
+
+    function wasmBytes() {
+        if (Module['HEAPU8']) return Module['HEAPU8'];
+        // Newer emscripten keeps the view to itself, in this same script.
+        return typeof HEAPU8 !== 'undefined' ? HEAPU8 : null;
+    }
+
+    // The export `name` (without its leading underscore) once the game can take calls;
+    // null before that, or when this build has none of that name.
+    function exported(name) {
+        if (!Module['calledRun'] || !wasmBytes()) return null;
+        var f = Module['_' + name];
+        return typeof f === 'function' ? f : null;
+    }
+
+    // Writes `text` (printable ASCII) and its terminating NUL at `at`; false when it is
+    // not such text or does not fit in `size` bytes.
+    function writeAscii(at, size, text) {
+        if (text.length >= size || !/^[\x20-\x7e]*$/.test(text)) return false;
+        var heap = wasmBytes(); // anew each time: a grown memory has a new view
+        for (var i = 0; i < text.length; ++i) heap[at + i] = text.charCodeAt(i);
+        heap[at + text.length] = 0;
+        return true;
+    }
+
+    parts.gameExports = { exported: exported, writeAscii: writeAscii };
+})(Module['zkParts']);

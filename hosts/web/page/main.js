@@ -1,0 +1,146 @@
+// The page's wiring: the page's events to the parts that take them, the animation
+// frames, and Module.zkPage, what the C++ side calls (hosts/web/web_bridge.cpp) and what
+// the tests and the benchmark read.
+
+(function (parts) {
+    'use strict';
+
+    var hasDom = parts.hasDom;
+    var byId = parts.byId;
+    var print = parts.terminal.print;
+    var storage = parts.storage;
+    var picture = parts.picture;
+    var audio = parts.audio;
+    var input = parts.input;
+    var overlay = parts.overlay;
+
+    function button(id, action) {
+        var b = byId(id);
+        if (!b) return;
+        b.addEventListener('click', function (e) {
+            action(e);
+            // A focused button would take the next Space (fire) as a click.
+            b.blur();
+        });
+    }
+
+    // The display's rate, the gamepad, the picture held back.
+    function animationFrame(t) {
+        picture.frameBegins(t);
+        input.pollPads();
+        picture.drawHeld();
+        window.requestAnimationFrame(animationFrame);
+    }
+
+    if (hasDom) {
+        var stage = byId('zk-stage');
+        window.addEventListener('keydown', function (e) { input.onKey(e, true); });
+        window.addEventListener('keyup', function (e) { input.onKey(e, false); });
+        window.addEventListener('pointerdown', function (e) {
+            audio.start();
+            overlay.hideStartHint();
+            if (overlay.endedShown() && !parts.settingsPanel.isOpen() && stage && stage.contains(e.target)) {
+                overlay.askRestart();
+            }
+        });
+        window.addEventListener('blur', input.letGo);
+        document.addEventListener('visibilitychange', function () {
+            if (document.hidden) input.letGo();
+        });
+        document.addEventListener('fullscreenchange', picture.layout);
+        document.addEventListener('webkitfullscreenchange', picture.layout);
+        window.addEventListener('resize', picture.layout);
+        if (typeof ResizeObserver === 'function' && stage) new ResizeObserver(picture.layout).observe(stage);
+
+        button('zk-fullscreen', overlay.toggleFullscreen);
+        button('zk-sound', audio.toggleMute);
+        parts.settingsPanel.wire(button);
+        parts.settings.changed();
+        audio.showButton();
+        window.requestAnimationFrame(animationFrame);
+    }
+
+    var page = {
+        'present': picture.present,
+        'audio': audio.play,
+        'audioQueuedMs': audio.queuedMs,
+        'takeInput': input.takeInput,
+        'hidden': function () { return hasDom ? !!document.hidden : false; },
+        'storageGet': storage.get,
+        'storedBest': storage.storedBest,
+        'storeBest': storage.storeBest,
+        'bestStoredElsewhere': storage.bestStoredElsewhere,
+        'search': function () { return hasDom ? location.search : ''; },
+        'refreshHz': picture.refreshHz,
+        'ended': overlay.ended,
+        'restartRequested': overlay.restartRequested,
+        'print': function (line) { print(line, false); },
+        'testShot': function (flip, rgba) { page['shots'][flip] = new Uint8Array(rgba); },
+        'testResult': function (json) {
+            page['result'] = String(json);
+            print('test result: ' + page['result'], false);
+        },
+
+        'busyMs': 0, // time inside the game, added up by the C++ side
+        'shots': {},
+        'result': null,
+
+        // For the tests and the benchmark.
+        'lines': parts.terminal.lines,
+        'inputLog': input.inputLog,
+        'workletSource': audio.WORKLET_SOURCE,
+        'bestHex': storage.bestHex,
+        'exitCode': overlay.exitCode,
+        'endedShown': overlay.endedShown,
+        'frameBytes': picture.frameBytes,
+        'view': function () {
+            var view = parts.settings.view();
+            var place = picture.place();
+            return { aspect: view.aspect, scaling: view.scaling, width: place.w, height: place.h };
+        },
+        'audioState': audio.state,
+        'stats': function () {
+            var shown = picture.figures();
+            var heard = audio.figures();
+            var taken = input.figures();
+            return {
+                presents: shown.presents,
+                firstPictureMs: shown.firstPictureMs,
+                animationFrames: shown.animationFrames,
+                busyMs: page['busyMs'],
+                presentGapMs: shown.presentGapMs,
+                refreshHz: picture.refreshHz(),
+                audioQueueMs: heard.audioQueueMs,
+                audioSamples: heard.audioSamples,
+                audioDroppedSamples: heard.audioDroppedSamples,
+                audioUnderruns: heard.audioUnderruns,
+                audioState: heard.audioState,
+                inputEvents: taken.inputEvents,
+                keyEvents: taken.keyEvents,
+                padEvents: taken.padEvents,
+            };
+        },
+        'resetStats': function () {
+            picture.resetFigures();
+            audio.resetFigures();
+        },
+    };
+    // When the first picture came, on the page's clock; null before.
+    Object.defineProperty(page, 'firstPictureMs', { enumerable: true, get: picture.firstPictureMs });
+
+    Module['zkPage'] = page;
+    Module['print'] = function (line) { print(line, false); };
+    Module['printErr'] = function (line) { print(line, true); };
+    Module['setStatus'] = overlay.loadingSays;
+    if (hasDom) {
+        window.addEventListener('error', function (e) {
+            print('Page error: ' + (e.message || e.error || 'unknown'), true);
+        });
+    }
+    var previousAbort = Module['onAbort'];
+    Module['onAbort'] = function (what) {
+        print('The game stopped: ' + what, true);
+        overlay.loadingSays('The game could not start.');
+        if (previousAbort) previousAbort(what);
+    };
+})(Module['zkParts']);
