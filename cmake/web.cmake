@@ -42,7 +42,7 @@ zandork_layer_headers(zandork-web hosts/web)
 # where they were, so no screen is rewritten as a callback.
 set(ZANDORK_WEB_LINK -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_zk_recording_text,_malloc,_free
+    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_zk_page_view,_zk_recording_text,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall
     ${ZANDORK_PRE_JS}
     --embed-file ${ZANDORK_NATIVE_DATA}@/data)

@@ -1,8 +1,9 @@
 // The browser build played as a player would: the page opens on the title, a key starts
 // a game, the arrows move the ship, Esc ends it with the farewell line and the page
 // offers another game; the best times live in the browser's storage and come back
-// through the game after a reload; the settings panel and the keys the page leaves to
-// the browser; a browser that refuses storage still gets a game; a gamepad plays too.
+// through the game after a reload; the settings panel, and the picture drawn by the
+// game's own reading of the settings; the keys the page leaves to the browser; a browser
+// that refuses storage still gets a game; a gamepad plays too.
 //
 // usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]
 // exit 0 when every check holds, 1 otherwise (each failure says what was expected).
@@ -601,6 +602,59 @@ async function gamepad(context, say) {
     await page.close();
 }
 
+// The picture is drawn by the game's own reading of the settings (zk_page_view): a line
+// the game warns about and leaves out is left out of the view too, and a value in the
+// address the game ignores leaves the stored one. Each case: the stored settings text,
+// the address, the view that follows, and the warnings the game prints as it starts.
+const VIEW_CASES = [
+    ['no settings', null, '', '4:3', 'sharp', []],
+    ['square pixels, whole', '[window]\naspect = square\nscaling = whole\n', '', 'square', 'whole', []],
+    ['a bad value after a good one', '[window]\nscaling = whole\nscaling = bogus\n', '', '4:3', 'whole',
+        ['settings.ini:3: bad value "bogus" for scaling']],
+    ['a note after ";"', '[Window]\naspect = square ; like a modern screen\n', '', 'square', 'sharp', []],
+    ['a section the game does not know', '[windows]\naspect = square\n', '', '4:3', 'sharp',
+        ['settings.ini:1: unknown section [windows]', 'settings.ini:2: "aspect" is outside a known section']],
+    ['the address wins', '[window]\naspect = square\n', '?aspect=4:3&scaling=stretch', '4:3', 'stretch', []],
+    ['a bad value in the address', '[window]\nscaling = whole\n', '?scaling=nonsense', '4:3', 'whole',
+        ['ignoring scaling=nonsense in the address']],
+];
+
+async function settingsView(context, say) {
+    for (const [name, text, query, aspect, scaling, warnings] of VIEW_CASES) {
+        const page = await context.newPage();
+        const watch = watchPage(page);
+        await page.addInitScript((t) => {
+            if (t === null) localStorage.removeItem('zandork/settings.ini');
+            else localStorage.setItem('zandork/settings.ini', t);
+        }, text);
+        await page.goto(`${context.siteUrl}/index.html${query}`);
+        await waitFor(page, () => window.Module?.zkPage?.firstPictureMs != null, null, 60_000,
+            `${name}: the game showed no picture`);
+        const view = await page.evaluate(() => Module.zkPage.view());
+        check(view.aspect === aspect && view.scaling === scaling,
+            `${name}: the page draws by aspect ${view.aspect}, scaling ${view.scaling}; the game reads ${aspect}, ${scaling}`);
+        const canvas = await canvasReport(page);
+        if (scaling === 'sharp') checkShape(canvas, aspect === 'square' ? 1.6 : 4 / 3, name);
+        const lines = (await watch.terminal()).filter((l) => l.startsWith('zandork: '));
+        check(lines.length === warnings.length && warnings.every((w, i) => lines[i].includes(w)),
+            `${name}: the game said ${JSON.stringify(lines)}, not ${JSON.stringify(warnings)}`);
+        check(watch.errors.length === 0, `${name}: the page threw: ${watch.errors.join('; ')}`);
+        await page.close();
+    }
+    say(`the view: ${VIEW_CASES.map((c) => c[0]).join(', ')}: as the game reads them`);
+
+    // Another tab saves the settings: this one's picture follows at once.
+    const [first, second] = [await context.newPage(), await context.newPage()];
+    await first.goto(`${context.siteUrl}/index.html`);
+    await waitFor(first, () => window.Module?.zkPage?.firstPictureMs != null, null, 60_000, 'the first tab showed no picture');
+    await second.goto(`${context.siteUrl}/index.html`);
+    await second.evaluate(() => localStorage.setItem('zandork/settings.ini', '[window]\naspect = square\n'));
+    await waitFor(first, () => Module.zkPage.view().aspect === 'square', null, 5_000,
+        'the settings another tab saved did not change this tab\'s view');
+    checkShape(await canvasReport(first), 1.6, 'after another tab saved aspect = square');
+    say('settings another tab saves change the view at once');
+}
+
 // The sound worklet's queue, run here in node on its own source as the page carries it:
 // samples in order, silence when it runs dry, a wait for 25 ms of sound before playing
 // again, the oldest dropped down to 35 ms when more than 50 ms wait as new sound comes,
@@ -731,6 +785,7 @@ async function main() {
     await runCases('page_test', siteDir, [
         ['the sound queue', soundQueue],
         ['a player\'s session', (c, say) => play(c, shotDir, say)],
+        ['the settings the picture is drawn by', settingsView],
         ['no storage, no sound', refusedStorage],
         ['a gamepad', gamepad],
     ]);

@@ -30,5 +30,17 @@
         return true;
     }
 
-    parts.gameExports = { exported: exported, writeAscii: writeAscii };
+    // The UTF-8 text the game allocated with malloc at `at`, which is freed here; null
+    // for a null pointer.
+    function takeText(at) {
+        if (!at) return null;
+        var heap = wasmBytes();
+        var end = heap.indexOf(0, at);
+        var text = new TextDecoder('utf-8').decode(heap.subarray(at, end < 0 ? heap.length : end));
+        var free = Module['_free'];
+        if (typeof free === 'function') free(at);
+        return text;
+    }
+
+    parts.gameExports = { exported: exported, writeAscii: writeAscii, takeText: takeText };
 })(Module['zkParts']);

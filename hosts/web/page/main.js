@@ -55,7 +55,7 @@
         button('zk-fullscreen', overlay.toggleFullscreen);
         button('zk-sound', audio.toggleMute);
         parts.settingsPanel.wire(button);
-        parts.settings.changed();
+        picture.layout();
         audio.showButton();
         window.requestAnimationFrame(animationFrame);
     }
@@ -132,6 +132,12 @@
     Module['print'] = function (line) { print(line, false); };
     Module['printErr'] = function (line) { print(line, true); };
     Module['setStatus'] = overlay.loadingSays;
+    // The game can be asked about the settings now, before its first picture.
+    var previousInitialized = Module['onRuntimeInitialized'];
+    Module['onRuntimeInitialized'] = function () {
+        parts.settings.changed();
+        if (previousInitialized) previousInitialized();
+    };
     if (hasDom) {
         window.addEventListener('error', function (e) {
             print('Page error: ' + (e.message || e.error || 'unknown'), true);
