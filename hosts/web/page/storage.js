@@ -1,4 +1,5 @@
-// What the page keeps: its storage, and the best times every tab shares.
+// What the page keeps: its storage, the best times every tab shares, and the files the
+// player takes away.
 
 (function (parts) {
     'use strict';
@@ -156,6 +157,36 @@
         });
     }
 
+    // -----------------------------------------------------------------------------------
+    // Files the player takes away, saved through the browser's downloads.
+
+    function offerFile(name, text, type) {
+        var url = URL.createObjectURL(new Blob([text], { type: type }));
+        var link = document.createElement('a');
+        link.href = url;
+        link.download = name;
+        link.hidden = true;
+        document.body.appendChild(link);
+        link.click();
+        document.body.removeChild(link);
+        // The download has taken the address by the time the page runs again.
+        setTimeout(function () { URL.revokeObjectURL(url); }, 0);
+    }
+
+    // The keys of the game being played (or the last one) as a recording, the text the
+    // window's ZANDORK_RECORD writes, saved as zandork.rec. zk_recording_text() hands it
+    // over in memory from malloc that the page frees, as every text from the game comes.
+    // False when there is none to give: no game has started, or this build keeps none.
+    function saveRecording() {
+        var exports = parts.gameExports;
+        var give = exports.exported('zk_recording_text');
+        if (!give || !parts.hasDom) return false;
+        var text = exports.takeText(give());
+        if (!text) return false;
+        offerFile('zandork.rec', text, 'text/plain;charset=utf-8');
+        return true;
+    }
+
     parts.storage = {
         SETTINGS: SETTINGS,
         get: storageGet,
@@ -165,5 +196,6 @@
         bestStoredElsewhere: bestStoredElsewhere,
         // The best times the game holds, as it last heard them from the page's storage.
         bestHex: function () { return gameBest; },
+        saveRecording: saveRecording,
     };
 })(Module['zkParts']);
