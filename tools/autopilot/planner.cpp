@@ -73,10 +73,13 @@ struct Outcome {
     int firstLoss = -1;             // frame of the first ship lost in the future
 };
 
-// What a future is worth: damage to the targets (and to a boss in the air) soon rather than late, a
-// won mission above all (though not won 80 frames sooner at the cost of a ship), a lost ship far
-// below any target, and in a demo the show: enemies shot down and a pickup taken. What
-// is left over is how close the ship ends to where it can shoot at a target.
+// What a future is worth: damage to the targets soon rather than late, hits on a boss in the
+// air (each worth a fifth of a wrecked target: worth only a hit on a target, the search won
+// past the bosses with a stray hit at most; worth half of one, it stayed to shoot down one
+// formation after another as their cells let them go), a won mission above all (though not
+// won 80 frames sooner at the cost of a ship), a lost ship far below any target, and in a demo
+// the show: enemies shot down and a pickup taken. What is left over is how close the ship ends
+// to where it can shoot at a target.
 //
 // A ship held back by fire it cannot pass without loss would wait for ever, so waiting
 // costs: every frame of a future before its first damage (all of a future without) is
@@ -123,7 +126,7 @@ struct Judge {
         const double w = 1.0 - 0.5 * t / std::max(1, length);
         Verdict v;
         if (kind == FrameKind::Play) {
-            v.score = w * (120.0 * (e.damage + e.bossFlyerDamage) + 5000.0 * e.wrecked);
+            v.score = w * (120.0 * e.damage + 1000.0 * e.bossFlyerDamage + 5000.0 * e.wrecked);
             v.score -= lossPenalty() * e.shipsLost;
             v.progress = e.damage > 0 || e.wrecked > 0 || e.bossFlyerDamage > 0;
             return v;
