@@ -85,13 +85,14 @@ def rock_tile(extra=()):
             s = relief(h, x + 0.5, y + 0.5)
             v = h(x + 0.5, y + 0.5)
             if v < 0.22:
-                c = 10 if s < 0.02 else 2
+                c = 10 if s < 0.06 else 2  # the joints, black on the EGA path
             elif s > 0.16:
                 c = 12
             elif s > 0.07 and hash2(x, y, 613) > 0.5:
                 c = 12 if v > 0.6 else 4
             elif s < -0.09:
-                c = 2
+                # the shaded faces keep some dark detail, so the columns show on EGA too
+                c = 10 if s < -0.13 and hash2(x, y, 617) > 0.45 else 2
             else:
                 c = 4
             img[y][x] = c
@@ -113,7 +114,7 @@ def boulder(img, cx, cy, r):
             d = math.hypot(dx, dy)
             if d <= rr:
                 lit = -(dx + dy) / (rr * 1.414)
-                img[y][x] = 12 if lit > 0.25 else (6 if lit > -0.3 else 2)
+                img[y][x] = 12 if lit > 0.25 else (4 if lit > -0.3 else 2)  # never the targets' 6
                 if d > rr - 1:
                     img[y][x] = 10 if lit < 0.5 else 4
             elif math.hypot(sx, sy) <= rr:

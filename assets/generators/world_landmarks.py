@@ -125,7 +125,9 @@ def lookout(clearing):
             else:
                 c = 15 if dy < 0 else 1
             if abs(abs(dx) - abs(dy)) < 0.8:
-                c = 7 if dx + dy < 0 else 13  # the ridges
+                # the ridges: lit on the light's side, dark on the others, so the faces
+                # part on the EGA path too, which shows both reds as one
+                c = 7 if dx + dy < 0 else 1
             img[y][x] = c
     fill_rect(img, x0 - 1, y0 - 1, x1 + 1, y0 - 1, 12)  # the catwalk's lit rail
     fill_rect(img, x0 - 1, y0 - 1, x0 - 1, y1 + 1, 12)
