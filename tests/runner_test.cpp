@@ -64,7 +64,7 @@ struct RunnerRig {
     std::vector<uint8_t> codes;
 };
 
-constexpr KeyUsage kKeyG = 10, kKeyF12 = 69, kArrowUp = 82;
+constexpr KeyUsage kKeyG = 10, kKeyF1 = 58, kKeyF2 = 59, kKeyF12 = 69, kArrowUp = 82;
 
 TEST(InputFunnel, BindingsBecomeScanCodesAtMomentsAScriptCanName) {
     RunnerRig rig;
@@ -92,6 +92,19 @@ TEST(InputFunnel, BindingsBecomeScanCodesAtMomentsAScriptCanName) {
     EXPECT_EQ(funnel.key(kKeyF12, true), Action::Screenshot);
     EXPECT_EQ(funnel.key(kKeyF12, false), std::nullopt);
     funnel.key(11, false);
+    // With a handler, the host's own keys go there; a page held open takes every key.
+    std::vector<Action> handed;
+    funnel.setHostActions([&handed](Action a) { handed.push_back(a); });
+    EXPECT_EQ(funnel.key(kKeyF1, true), std::nullopt);
+    EXPECT_EQ(funnel.key(kKeyF2, true), std::nullopt);
+    EXPECT_EQ(handed, (std::vector<Action>{Action::Help, Action::Options}));
+    bool pageOpen = true;
+    funnel.setCapture([&pageOpen](KeyUsage, bool) { return pageOpen; }, nullptr);
+    funnel.key(kKeyG, false);
+    funnel.deliver(rig.runner, ScriptMoment{4, 0});
+    rig.runner.machine().delayMs(2);
+    EXPECT_TRUE(rig.take().empty()) << "the page took the release";
+    pageOpen = false;
     funnel.closeToPlayer();
     funnel.key(kKeyG, false);
     funnel.deliver(rig.runner, ScriptMoment{4, 0});

@@ -88,6 +88,13 @@ Presenter::Presenter(const Settings& settings, int width, int height, Uint32 win
     description_ = std::string("cpu (") + SDL_GetCurrentVideoDriver() + " surface)";
 }
 
+void Presenter::setLook(Scaling scaling, Aspect aspect) {
+    scaling_ = scaling;
+    aspect_ = aspect;
+    SDL_SetWindowMinimumSize(window_, kWidth, aspect_ == Aspect::Monitor ? 240 : kHeight);
+    invalidate();
+}
+
 bool Presenter::tryGpu(const Settings& settings) {
     // No vertical sync at the exact pace: presenting must never hold up the machine's
     // clock. Locked to the display, the pace is the monitor's, and vsync puts every

@@ -35,6 +35,8 @@ class Presenter {
     // The window's size or contents were lost: the next show paints all of it.
     void invalidate() { full_ = true; }
     // Fills the screen with the window, or gives it back its place and size.
+    // How the picture fills the window, from now on.
+    void setLook(Scaling scaling, Aspect aspect);
     void setFullscreen(bool on);
     bool fullscreen() const;
     // The picture as the window shows it now, without the black around it.

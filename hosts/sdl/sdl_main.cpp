@@ -35,6 +35,7 @@
 #include "hosts/sdl/window_port.h"
 #include "kit/audio/speaker_pump.h"
 #include "kit/input/input_tap.h"
+#include "kit/overlay/overlay.h"
 #include "kit/picture/picture_tap.h"
 #include "kit/run/end_signals.h"
 #include "kit/run/freeze_tap.h"
@@ -114,8 +115,38 @@ int main(int argc, char** argv) {
         // in that order at every poll.
         zk::InputTap input(port, settings.bindings);
         runner.add(input);
-        zk::SpeakerPump speaker(port, 44100);
+        zk::SpeakerPump speaker(port, 44100, settings.volume);
         runner.add(speaker);
+        // The window's own words: the keys on the title, help, options, notices.
+        zk::Overlay overlay(settings, zk::loadOverlayFont(data));
+        runner.add(overlay);
+        overlay.apply = [&port](const zk::Settings& s) { port.applySettings(s); };
+        const std::string settingsFile = zk::settingsPath(env);
+        overlay.keep = [&settingsFile](const std::vector<zk::SettingLine>& lines) {
+            if (settingsFile.empty())
+                return std::string("no settings folder: the options are not kept");
+            return zk::keepSettingLines(settingsFile, lines, "the options are",
+                                        zk::endSignalPending);
+        };
+        input.funnel().setCapture(
+            [&overlay](zk::KeyUsage key, bool down) { return overlay.takeKey(key, down); },
+            [&overlay](zk::PadInput pad, bool down) { return overlay.takePad(pad, down); });
+        input.funnel().setHostActions([&port, &overlay](zk::Action action) {
+            if (action != zk::Action::Screenshot) return overlay.hostAction(action);
+            const std::string said = port.takeScreenshot();
+            std::fprintf(stderr, "zandork: %s\n", said.c_str());
+            // In the window, where it went; the terminal has both names.
+            const std::string saved = "screenshot saved: ";
+            if (said.rfind(saved, 0) == 0)
+                overlay.say("Picture saved in " +
+                            std::filesystem::path(
+                                said.substr(saved.size(), said.find(" and ") - saved.size()))
+                                .parent_path()
+                                .string());
+            else
+                overlay.say(said);
+        });
+        for (const std::string& w : warnings) overlay.say(w);
         zk::RealTimeRules rules;
         // Where no picture changes, the machine runs ahead of real time by up to a little
         // more than a page at 35 per second before the window waits, so that play never
@@ -124,8 +155,9 @@ int main(int argc, char** argv) {
         rules.unpacedStartNs = 2'000'000'000;
         zk::RealTime realTime(port, rules, &input);
         zk::PictureTap picture(port, &realTime, settings.displayLocked);
-        zk::FreezeTap freeze(port, input, realTime, &picture);
-        if (settings.freezeUnfocused) runner.add(freeze);
+        picture.setOverlay(&overlay);
+        zk::FreezeTap freeze(port, input, realTime, &picture, &overlay, settings.freezeUnfocused);
+        runner.add(freeze);
         runner.add(realTime);
         zk::PaceReportTap paceReport;
         if (settings.paceReport) runner.add(paceReport);

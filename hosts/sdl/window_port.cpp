@@ -213,7 +213,8 @@ void WindowPort::handleKey(const SDL_KeyboardEvent& key) {
     }
     // Typematic repeats change nothing for the game.
     if (key.repeat) return;
-    if (input_->key(usage, down) == Action::Screenshot) takeScreenshot();
+    if (input_->key(usage, down) == Action::Screenshot)
+        std::fprintf(stderr, "zandork: %s\n", takeScreenshot().c_str());
 }
 
 // --- sound --------------------------------------------------------------------------
@@ -285,8 +286,8 @@ void WindowPort::toggleFullscreen() {
     redraw_ = true;
 }
 
-void WindowPort::takeScreenshot() {
-    if (!picture_) return;
+std::string WindowPort::takeScreenshot() {
+    if (!picture_) return "no screenshot: nothing shown yet";
     RgbImage native;
     native.width = kPictureWidth;
     native.height = kPictureHeight;
@@ -301,11 +302,19 @@ void WindowPort::takeScreenshot() {
     std::strftime(stem, sizeof stem, "zandork-%Y%m%d-%H%M%S", &local);
     std::string error;
     if (auto paths = writeScreenshots(directory, stem, native, scaled, &error))
-        std::fprintf(stderr, "zandork: screenshot saved: %s and %s\n",
-                     text::printable((*paths)[0], text::kShownNameBytes).c_str(),
-                     text::printable((*paths)[1], text::kShownNameBytes).c_str());
-    else
-        std::fprintf(stderr, "zandork: no screenshot: %s\n", error.c_str());
+        return "screenshot saved: " + text::printable((*paths)[0], text::kShownNameBytes) +
+               " and " + text::printable((*paths)[1], text::kShownNameBytes);
+    return "no screenshot: " + error;
+}
+
+void WindowPort::applySettings(const Settings& settings) {
+    presenter_->setLook(settings.scaling, settings.aspect);
+    if (settings.fullscreen != presenter_->fullscreen()) toggleFullscreen();
+    if (!presenter_->fullscreen()) {
+        const PictureRect size = windowSize(settings.scale, settings.scaling, settings.aspect);
+        SDL_SetWindowSize(presenter_->window(), size.w, size.h);
+    }
+    redraw_ = true;
 }
 
 double WindowPort::displayRefreshHz() const {

@@ -55,6 +55,12 @@ class WindowPort final : public Port {
     int64_t realNowNs() override;
     void wait(int64_t ns) override;
 
+    // Saves the picture shown as two PNGs (as the game draws it, and as the window shows
+    // it) in the player's pictures folder; what happened, in words.
+    std::string takeScreenshot();
+    // The window's options as the player changed them: size, fullscreen, scaling, aspect.
+    void applySettings(const Settings& settings);
+
     // The refresh rate of the monitor the window is on; 0 when unknown.
     double displayRefreshHz() const;
     const std::string& pictureDescription() const { return presenter_->description(); }
@@ -65,7 +71,6 @@ class WindowPort final : public Port {
     void handleEvents();
     void handleEvent(const SDL_Event& event);
     void handleKey(const SDL_KeyboardEvent& key);
-    void takeScreenshot();
     void toggleFullscreen();
 
     WindowOptions options_;

@@ -90,7 +90,7 @@ int playByHand(const zk::Settings& settings, const zk::MachineConfig& config) {
     }
     zk::InputTap input(port, settings.bindings);
     runner.add(input);
-    zk::SpeakerPump speaker(port, 44100);
+    zk::SpeakerPump speaker(port, 44100, settings.volume);
     runner.add(speaker);
     zk::web::BestTimesMirror best;
     runner.add(best);
@@ -99,7 +99,8 @@ int playByHand(const zk::Settings& settings, const zk::MachineConfig& config) {
     rules.longestBusyNs = kLongestBusyNs;
     zk::RealTime realTime(port, rules, &input);
     port.setRealTime(&realTime);
-    zk::FreezeTap freeze(port, input, realTime, nullptr);
+    static constexpr bool kStandStillWhenHidden = true;
+    zk::FreezeTap freeze(port, input, realTime, nullptr, nullptr, kStandStillWhenHidden);
     runner.add(freeze);
     runner.add(realTime);
     zk::PictureTap picture(port, nullptr, false);

@@ -15,13 +15,15 @@ class Port;
 
 class SpeakerPump final : public Tap {
   public:
-    SpeakerPump(Port& port, int sampleRate);
+    // volumePercent: the player's loudness, 0 to 100, read as the sound goes out.
+    SpeakerPump(Port& port, int sampleRate, const int& volumePercent);
 
     void onSpeaker(std::span<const SpeakerEvent> events) override;
     void onPoll(Runner& runner) override;
 
   private:
     Port& port_;
+    const int& volume_;
     SpeakerRenderer renderer_;
     std::vector<SpeakerEvent> waiting_;
     std::vector<int16_t> samples_;

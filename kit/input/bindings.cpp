@@ -11,7 +11,7 @@ namespace zk {
 namespace {
 
 constexpr std::array<std::string_view, kActionCount> kActionNames = {
-    "up", "down", "left", "right", "fire", "pause", "quit", "screenshot"};
+    "up", "down", "left", "right", "fire", "pause", "quit", "screenshot", "help", "options"};
 
 struct NamedKey {
     std::string_view name;
@@ -118,6 +118,8 @@ uint16_t actionKeyCode(Action action) {
         case Action::Quit:
             return 0x0001;
         case Action::Screenshot:
+        case Action::Help:
+        case Action::Options:
             break;
     }
     return 0;
@@ -219,6 +221,8 @@ Bindings defaultBindings() {
     keys(Action::Pause, {"return", "kpenter"});
     keys(Action::Quit, {"escape"});
     keys(Action::Screenshot, {"f12"});
+    keys(Action::Help, {"f1"});
+    keys(Action::Options, {"f2"});
     auto pad = [&](Action a, std::initializer_list<std::string_view> names) {
         for (std::string_view n : names)
             addOnce(b.pad[static_cast<size_t>(a)], *padInputFromName(n));

@@ -15,8 +15,10 @@
 namespace zk {
 
 // The keys the game reads, then the keys that belong to the window.
-enum class Action : uint8_t { Up, Down, Left, Right, Fire, Pause, Quit, Screenshot };
-inline constexpr size_t kActionCount = 8;
+// Up to Quit reach the game; the rest are the host's own: a screenshot, the help and the
+// options overlays.
+enum class Action : uint8_t { Up, Down, Left, Right, Fire, Pause, Quit, Screenshot, Help, Options };
+inline constexpr size_t kActionCount = 10;
 inline constexpr size_t kGameActionCount = 7;  // Up to Quit: these reach the game
 
 std::string_view actionName(Action action);

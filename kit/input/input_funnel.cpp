@@ -20,10 +20,16 @@ void addOnce(std::vector<uint16_t>& set, uint16_t code) {
 
 std::optional<Action> InputFunnel::key(KeyUsage key, bool down) {
     if (closed_ || key >= held_.size()) return std::nullopt;
+    if (captureKey_ && captureKey_(key, down)) return std::nullopt;
     if (down == held_[key]) return std::nullopt;
     held_[key] = down;
     if (const std::optional<Action> action = bindings_.actionOfKey(key)) {
-        if (static_cast<size_t>(*action) >= kGameActionCount) return down ? action : std::nullopt;
+        if (static_cast<size_t>(*action) >= kGameActionCount) {
+            if (!down) return std::nullopt;
+            if (!hostActions_) return action;
+            hostActions_(*action);
+            return std::nullopt;
+        }
         if (down ? actions_.press(*action) : actions_.release(*action)) queueChange();
         return std::nullopt;
     }
@@ -44,6 +50,7 @@ std::optional<Action> InputFunnel::key(KeyUsage key, bool down) {
 
 void InputFunnel::pad(PadInput input, bool down) {
     if (closed_) return;
+    if (capturePad_ && capturePad_(input, down)) return;
     bool changed = false;
     for (Action action : bindings_.actionsOfPad(input)) {
         if (static_cast<size_t>(action) >= kGameActionCount) continue;

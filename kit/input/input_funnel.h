@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,17 @@ class InputFunnel {
     std::optional<Action> key(KeyUsage key, bool down);
     // A gamepad input went down or up: the game actions bound to it.
     void pad(PadInput input, bool down);
+    // Where input goes before the game's keys: a page the host holds open takes it all
+    // (true: taken).
+    void setCapture(std::function<bool(KeyUsage, bool)> key,
+                    std::function<bool(PadInput, bool)> pad) {
+        captureKey_ = std::move(key);
+        capturePad_ = std::move(pad);
+    }
+    // Who carries out the host's own actions (a screenshot, the help): with one set, key()
+    // hands them there instead of returning them.
+    void setHostActions(std::function<void(Action)> handler) { hostActions_ = std::move(handler); }
+
     // Whether the funnel holds this key down.
     bool held(KeyUsage key) const { return key < held_.size() && held_[key]; }
     // Everything let go: keys released while another window had the keyboard would
@@ -47,6 +59,9 @@ class InputFunnel {
     void queueChange();
 
     const Bindings& bindings_;
+    std::function<bool(KeyUsage, bool)> captureKey_;
+    std::function<bool(PadInput, bool)> capturePad_;
+    std::function<void(Action)> hostActions_;
     std::array<bool, 512> held_{};  // by key usage
     HeldActions actions_;
     std::vector<uint16_t> otherKeys_;  // unbound keys, as the keyboard sends them

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/overlay/overlay.h"
 #include "kit/run/port.h"
 #include "kit/run/real_time.h"
 #include "kit/run/runner.h"
@@ -30,7 +31,7 @@ PictureTap::PictureTap(Port& port, RealTime* realTime, bool displayLocked)
 
 void PictureTap::onRefresh(Runner& runner) {
     Machine& machine = runner.machine();
-    if (port_.takeRedraw()) {
+    if (port_.takeRedraw() || (overlay_ && overlay_->takeChanged())) {
         dirty_ = true;
         unshown_ = kAllLines;
     }
@@ -57,13 +58,22 @@ void PictureTap::onRefresh(Runner& runner) {
 }
 
 void PictureTap::redrawIfNeeded() {
-    if (!port_.takeRedraw()) return;
+    const bool overlayChanged = overlay_ && overlay_->takeChanged();
+    if (!port_.takeRedraw() && !overlayChanged) return;
     unshown_ = kAllLines;
     present();
 }
 
 void PictureTap::present() {
-    port_.present(shown_.data(), unshown_);
+    bool drawn = false;
+    if (overlay_) {
+        decorated_ = shown_;
+        drawn = overlay_->draw(decorated_.data());
+    }
+    // The overlay's lines are new whenever it is shown, and once more as it goes.
+    const LineSpan lines = drawn || overlayShown_ ? kAllLines : unshown_;
+    port_.present(drawn ? decorated_.data() : shown_.data(), lines);
+    overlayShown_ = drawn;
     unshown_ = {};
     dirty_ = false;
     lastPresent_ = std::chrono::steady_clock::now();

@@ -13,6 +13,7 @@
 
 namespace zk {
 
+class Overlay;
 class Port;
 class RealTime;
 
@@ -23,6 +24,9 @@ class PictureTap final : public Tap {
     // realTime: null when the run keeps none.
     PictureTap(Port& port, RealTime* realTime, bool displayLocked);
 
+    // The port's own words over the picture (may be null).
+    void setOverlay(Overlay* overlay) { overlay_ = overlay; }
+
     void onRefresh(Runner& runner) override;
     // While the game stands still: the picture again, when the port needs it.
     void redrawIfNeeded();
@@ -32,6 +36,9 @@ class PictureTap final : public Tap {
 
     Port& port_;
     RealTime* realTime_;
+    Overlay* overlay_ = nullptr;
+    std::vector<uint32_t> decorated_;  // the picture with the overlay drawn over it
+    bool overlayShown_ = false;
     bool displayLocked_;
     std::vector<uint32_t> shown_;
     PageWatch watch_;

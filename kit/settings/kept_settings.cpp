@@ -14,6 +14,12 @@ namespace zk {
 
 std::string keepSoundSetting(const std::string& path, int sound,
                              const std::function<bool()>& stopWaiting) {
+    return keepSettingLines(path, {{"game", "sound", std::to_string(sound)}},
+                            "the sound setting is", stopWaiting);
+}
+
+std::string keepSettingLines(const std::string& path, const std::vector<SettingLine>& lines,
+                             const std::string& what, const std::function<bool()>& stopWaiting) {
     if (path.empty()) return {};
     std::string fault;
     if (const std::optional<std::filesystem::path> target = rewriteTarget(path, &fault)) {
@@ -24,11 +30,11 @@ std::string keepSoundSetting(const std::string& path, int sound,
         wait.stopWaiting = stopWaiting;
         const FileUpdate kept = updateFile(
             disk, *target,
-            [sound](const std::optional<std::vector<uint8_t>>& present)
+            [&lines](const std::optional<std::vector<uint8_t>>& present)
                 -> std::optional<std::vector<uint8_t>> {
                 const std::string was =
                     present ? std::string(present->begin(), present->end()) : std::string();
-                const std::string text = withSoundSetting(was, sound);
+                const std::string text = withSettings(was, lines);
                 if (present && text == was) return std::nullopt;
                 return std::vector<uint8_t>(text.begin(), text.end());
             },
@@ -39,8 +45,7 @@ std::string keepSoundSetting(const std::string& path, int sound,
                        : text::printable(path, text::kShownNameBytes) + ": " + kept.warning;
         fault = kept.fault;
     }
-    return text::printable(path, text::kShownNameBytes) + ": " + fault +
-           "; the sound setting is not kept";
+    return text::printable(path, text::kShownNameBytes) + ": " + fault + "; " + what + " not kept";
 }
 
 }  // namespace zk

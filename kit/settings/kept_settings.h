@@ -1,9 +1,13 @@
 #pragma once
 // What the game keeps in the player's settings file by itself: the sound setting chosen
-// in the pause panel, for the next start. Only that line changes.
+// in the pause panel, and the options chosen in the window, for the next start. Only
+// their lines change.
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "kit/settings/settings.h"
 
 namespace zk {
 
@@ -15,5 +19,9 @@ namespace zk {
 // setting is not kept"), or nothing.
 std::string keepSoundSetting(const std::string& path, int sound,
                              const std::function<bool()>& stopWaiting);
+// The same for any lines (the options chosen in the window); `what` names them in the
+// message ("the options are not kept").
+std::string keepSettingLines(const std::string& path, const std::vector<SettingLine>& lines,
+                             const std::string& what, const std::function<bool()>& stopWaiting);
 
 }  // namespace zk

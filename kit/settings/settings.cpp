@@ -142,6 +142,18 @@ const std::vector<Field>& fields() {
                  return false;
              return true;
          }},
+        {"game", "volume", nullptr, "a percentage from 0 to 100",
+         [](std::string_view v, Settings& s) {
+             auto n = wholeNumber(v, 0, 100);
+             if (n) s.volume = *n;
+             return n.has_value();
+         }},
+        {"window", "hints", nullptr, "yes or no",
+         [](std::string_view v, Settings& s) {
+             auto b = yesOrNo(v);
+             if (b) s.hints = *b;
+             return b.has_value();
+         }},
         {"window", "freeze-when-unfocused", nullptr, "yes or no",
          [](std::string_view v, Settings& s) {
              auto b = yesOrNo(v);
@@ -163,10 +175,11 @@ std::optional<std::string> takeBinding(std::string_view section, std::string_vie
                                        std::string_view value, Settings& settings) {
     std::optional<Action> action = actionFromName(key);
     const bool pad = section == "gamepad";
-    if (!action || (pad && *action == Action::Screenshot)) {
+    if (!action || (pad && static_cast<size_t>(*action) >= kGameActionCount)) {
         return "unknown " + std::string(pad ? "gamepad" : "key") + " binding \"" +
                text::printable(key) + "\" (known: up down left right fire pause quit" +
-               (pad ? "" : " screenshot") + (pad ? " threshold" : "") + "); line ignored";
+               (pad ? "" : " screenshot help options") + (pad ? " threshold" : "") +
+               "); line ignored";
     }
     std::string fault;
     const auto index = static_cast<size_t>(*action);
@@ -186,13 +199,12 @@ std::optional<std::string> takeBinding(std::string_view section, std::string_vie
 
 }  // namespace
 
-std::string withSoundSetting(std::string_view text, int sound) {
-    const std::string line = "sound = " + std::to_string(sound);
+std::string withSettings(std::string_view text, const std::vector<SettingLine>& lines) {
+    std::vector<bool> done(lines.size(), false);
     std::string out;
     std::string section;
-    bool done = false;
-    bool sawGame = false;
-    size_t gameEnd = std::string::npos;  // where a line of [game] may be added
+    // Where the lines of each section not found in it are added: under its heading.
+    std::vector<std::pair<std::string, size_t>> sectionEnds;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view raw = text.substr(0, end);
@@ -201,25 +213,85 @@ std::string withSoundSetting(std::string_view text, int sound) {
         if (!t.empty() && t.front() == '[' && t.back() == ']') {
             section = lower(t.substr(1, t.size() - 2));
             out += std::string(raw) + "\n";
-            if (section == "game") {
-                sawGame = true;
-                gameEnd = out.size();
-            }
+            sectionEnds.emplace_back(section, out.size());
             continue;
         }
         const size_t eq = t.find('=');
-        if (!done && section == "game" && eq != std::string_view::npos &&
-            lower(trim(t.substr(0, eq))) == "sound") {
-            out += line + "\n";
-            done = true;
+        bool replaced = false;
+        if (eq != std::string_view::npos && t.front() != '#') {
+            const std::string name = lower(trim(t.substr(0, eq)));
+            for (size_t i = 0; i < lines.size() && !replaced; ++i) {
+                if (done[i] || lines[i].section != section || lines[i].name != name) continue;
+                // The value changes; the comment after it stays where it was.
+                std::string line = lines[i].name + " = " + lines[i].value;
+                const size_t hash = raw.find('#');
+                if (hash != std::string_view::npos) {
+                    const size_t column = std::max(hash, line.size() + 1);
+                    line += std::string(column - line.size(), ' ') + std::string(raw.substr(hash));
+                }
+                out += line + "\n";
+                done[i] = true;
+                replaced = true;
+            }
+        }
+        if (!replaced) out += std::string(raw) + "\n";
+    }
+    std::string tail;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (done[i]) continue;
+        const std::string line = lines[i].name + " = " + lines[i].value + "\n";
+        auto it = std::find_if(sectionEnds.begin(), sectionEnds.end(),
+                               [&](const auto& e) { return e.first == lines[i].section; });
+        if (it != sectionEnds.end()) {
+            out.insert(it->second, line);
+            const size_t at = it->second;
+            for (auto& e : sectionEnds)
+                if (e.second >= at) e.second += line.size();
             continue;
         }
-        out += std::string(raw) + "\n";
+        if (!out.empty() && out.substr(out.size() - std::min<size_t>(2, out.size())) != "\n\n")
+            out += "\n";
+        out += "[" + lines[i].section + "]\n";
+        sectionEnds.emplace_back(lines[i].section, out.size());
+        out += line;
+        sectionEnds.back().second = out.size();
     }
-    if (done) return out;
-    if (sawGame) return out.insert(gameEnd, line + "\n");
-    if (!out.empty() && out.substr(out.size() - 2) != "\n\n") out += "\n";
-    return out + "[game]\n" + line + "\n";
+    return out;
+}
+
+std::string withSoundSetting(std::string_view text, int sound) {
+    return withSettings(text, {{"game", "sound", std::to_string(sound)}});
+}
+
+std::vector<SettingLine> optionLines(const Settings& s) {
+    const char* scaling[] = {"sharp", "whole", "stretch"};
+    const char* renderer[] = {"auto", "gpu", "cpu"};
+    std::vector<SettingLine> lines = {
+        {"game", "adapter", s.ega ? "ega" : "vga"},
+        {"game", "volume", std::to_string(s.volume)},
+        {"window", "scale", std::to_string(s.scale)},
+        {"window", "fullscreen", s.fullscreen ? "yes" : "no"},
+        {"window", "scaling", scaling[static_cast<int>(s.scaling)]},
+        {"window", "aspect", s.aspect == Aspect::Monitor ? "4:3" : "square"},
+        {"window", "renderer", renderer[static_cast<int>(s.renderer)]},
+        {"window", "hints", s.hints ? "yes" : "no"},
+        {"window", "freeze-when-unfocused", s.freezeUnfocused ? "yes" : "no"},
+    };
+    for (size_t i = 0; i < kActionCount; ++i) {
+        std::string keys;
+        for (KeyUsage k : s.bindings.keys[i])
+            keys += (keys.empty() ? "" : " ") + std::string(keyName(k));
+        lines.push_back({"keys", std::string(actionName(static_cast<Action>(i))),
+                         keys.empty() ? "none" : keys});
+    }
+    for (size_t i = 0; i < kGameActionCount; ++i) {
+        std::string pads;
+        for (PadInput p : s.bindings.pad[i])
+            pads += (pads.empty() ? "" : " ") + std::string(padInputName(p));
+        lines.push_back({"gamepad", std::string(actionName(static_cast<Action>(i))),
+                         pads.empty() ? "none" : pads});
+    }
+    return lines;
 }
 
 std::optional<bool> yesNo(std::string_view value) {
@@ -340,6 +412,7 @@ std::string defaultSettingsText() {
         "pace-report = no      # ZANDORK_PACE_REPORT: at the end, how long pages were shown\n"
         "adapter = vga         # ZANDORK_ADAPTER: vga, or ega for the old card's look\n"
         "# data = /some/dir    # ZANDORK_DATA: where the game's files are\n"
+        "volume = 100          # the speaker's loudness in percent\n"
         "# sound = 1           # 0 silent, 1 effects, 2 music, 3 both: kept here when\n"
         "                      # changed in the pause panel\n"
         "\n[window]\n"
@@ -349,6 +422,7 @@ std::string defaultSettingsText() {
         "aspect = 4:3          # ZANDORK_ASPECT: 4:3 like the old monitor, or square\n"
         "renderer = auto       # ZANDORK_RENDERER: auto, gpu or cpu\n"
         "freeze-when-unfocused = yes\n"
+        "hints = yes           # the keys on the title, notices over the picture\n"
         "\n[keys]                # key names: a-z 0-9 f1-f12 up down left right space\n"
         "                      # return escape tab lctrl rctrl lalt lshift kp0-kp9 ...\n";
     for (size_t i = 0; i < kActionCount; ++i) {

@@ -35,6 +35,10 @@ struct Settings {
     // The sound setting to start with (0 silent, 1 effects, 2 music, 3 both): the
     // player's last choice in the pause panel; none: the game's own 1.
     std::optional<int> sound;
+    // The speaker's loudness in percent, 0 to 100.
+    int volume = 100;
+    // The window's own guidance: the keys on the title, notices over the picture.
+    bool hints = true;
 };
 
 // Reads a settings file's text over `settings`. Every bad line is left out and reported
@@ -57,6 +61,20 @@ using EnvLookup = std::function<const char*(const char*)>;
 using EnvNaming = std::function<std::string(const char* variable, const std::string& shown)>;
 void applyEnvironment(const EnvLookup& env, Settings& settings, std::vector<std::string>& warnings,
                       const EnvNaming& naming = nullptr);
+
+// One line of a settings file: NAME = VALUE in [SECTION].
+struct SettingLine {
+    std::string section;
+    std::string name;
+    std::string value;
+};
+// The settings text with each line set: changed where it stands (its comment kept), or
+// added at the end of its section (a section added at the end when there is none);
+// every other line, comment and blank kept as it was.
+std::string withSettings(std::string_view text, const std::vector<SettingLine>& lines);
+// The lines that hold these settings' choices a player makes in the options: the
+// window, the adapter, the volume, the hints, the freeze and every binding.
+std::vector<SettingLine> optionLines(const Settings& settings);
 
 // The settings text with "sound = N" in its [game] section: the line changed where it is,
 // or added under [game] (a section added at the end when there is none); every other
