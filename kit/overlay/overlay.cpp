@@ -189,7 +189,6 @@ void Overlay::change(int row, int step) {
 }
 
 void Overlay::optionsChanged() {
-    if (apply) apply(settings_);
     // Only the lines that changed are written: a value the environment gave stays out of
     // the file.
     const std::vector<SettingLine> now = optionLines(settings_);
@@ -198,7 +197,9 @@ void Overlay::optionsChanged() {
         if (i >= keptLines_.size() || now[i].value != keptLines_[i].value)
             changedLines.push_back(now[i]);
     keptLines_ = now;
-    if (keep && !changedLines.empty()) {
+    if (changedLines.empty()) return;
+    if (apply) apply(settings_);
+    if (keep) {
         if (const std::string said = keep(changedLines); !said.empty()) say(said);
     }
     changed_ = true;
@@ -232,8 +233,14 @@ std::vector<std::string> Overlay::optionRows() const {
 
 // --- drawing --------------------------------------------------------------------------
 
-bool Overlay::draw(uint32_t* picture) {
+bool Overlay::shows() const {
     if (!font_) return false;
+    return page_ != Page::None || away_ ||
+           (settings_.hints && ((onTitle_ && !keySeen_) || !notices_.empty()));
+}
+
+bool Overlay::draw(uint32_t* picture) {
+    if (!shows()) return false;
     bool drew = false;
     if (page_ == Page::Help) {
         drawHelp(picture);

@@ -41,6 +41,8 @@ class Overlay final : public Tap {
     bool takeKey(KeyUsage key, bool down);
     bool takePad(PadInput input, bool down);
 
+    // Whether anything is shown over the picture now.
+    bool shows() const;
     // Draws what is shown now over the picture; false when nothing is.
     bool draw(uint32_t* picture);
     // True once after what is shown changed.

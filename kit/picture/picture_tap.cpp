@@ -66,7 +66,7 @@ void PictureTap::redrawIfNeeded() {
 
 void PictureTap::present() {
     bool drawn = false;
-    if (overlay_) {
+    if (overlay_ && overlay_->shows()) {
         decorated_ = shown_;
         drawn = overlay_->draw(decorated_.data());
     }
