@@ -1,12 +1,11 @@
 #include "tools/mission_source.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
-#include <memory>
 #include <set>
 
-#include "game/gameplay/flight_script.h"
+#include "tools/mission_cells.h"
+#include "tools/mission_words.h"
 #include "tools/sprite_source.h"
 #include "tools/tool_support.h"
 
@@ -14,113 +13,7 @@ namespace zk::tools {
 
 namespace {
 
-constexpr int kColumns = 10;
-constexpr int kRows = 32;
-constexpr int kFirstCommand = 2;  // bytes 0 and 1 are the template and its hit points
-constexpr int kLastTemplate = 22;
-// Templates up to this one are shots: a flight record naming one releases nothing.
-constexpr int kLastShot = 4;
-constexpr uint8_t kNone = 255;
-
-const char* const kDirectionNames[8] = {"up-left", "up-right", "down-left", "down-right",
-                                        "up",      "down",     "left",      "right"};
-
-// The offsets from a master cell at which the other cells of its target may lie.
-constexpr int kPartOffsets[8] = {1, 2, 10, 11, 12, 20, 21, 22};
-
-int columnOf(int cell) {
-    return (cell - 1) % kColumns;
-}
-int rowOf(int cell) {
-    return (cell - 1) / kColumns;
-}
-
-std::string cellName(int cell) {
-    return "cell " + std::to_string(cell) + " (column " + std::to_string(columnOf(cell)) +
-           ", row " + std::to_string(rowOf(cell)) + ")";
-}
-
-std::string hexByte(uint8_t b) {
-    char s[3];
-    std::snprintf(s, sizeof s, "%02x", b);
-    return s;
-}
-
-// Whether part lies where a target whose master is master may reach: one of the eight
-// cells right of and below it, without wrapping round the right edge.
-bool inTargetReach(int master, int part) {
-    const int d = part - master;
-    if (std::find(std::begin(kPartOffsets), std::end(kPartOffsets), d) == std::end(kPartOffsets))
-        return false;
-    return columnOf(master) + d % 10 <= kColumns - 1;
-}
-
-int8_t signedByte(uint8_t b) {
-    return static_cast<int8_t>(b);
-}
-
-// ---------------------------------------------------------------------------------
-// Words and numbers
-
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_';
-}
-
-bool isName(std::string_view w) {
-    if (w.empty() || w.size() > 8) return false;
-    return std::all_of(w.begin(), w.end(), isNameChar);
-}
-
-// A decimal number, optionally negative, within lo..hi.
-std::optional<long> number(std::string_view w, long lo, long hi) {
-    bool negative = false;
-    if (!w.empty() && w[0] == '-') {
-        negative = true;
-        w.remove_prefix(1);
-    }
-    long v = decimal(w);
-    if (v < 0) return std::nullopt;
-    if (negative) v = -v;
-    if (v < lo || v > hi) return std::nullopt;
-    return v;
-}
-
-std::optional<uint8_t> hexPair(std::string_view w) {
-    if (w.size() != 2) return std::nullopt;
-    int v = 0;
-    for (char c : w) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return std::nullopt;
-        v = v * 16 + d;
-    }
-    return static_cast<uint8_t>(v);
-}
-
-std::optional<uint8_t> parseDirections(std::string_view w) {
-    if (w == "all") return 0xFF;
-    uint8_t mask = 0;
-    size_t start = 0;
-    while (start <= w.size()) {
-        size_t end = w.find('+', start);
-        if (end == std::string_view::npos) end = w.size();
-        const std::string_view name = w.substr(start, end - start);
-        int bit = -1;
-        for (int b = 0; b < 8; ++b)
-            if (name == kDirectionNames[b]) bit = b;
-        if (bit < 0 || (mask & (1u << bit))) return std::nullopt;
-        mask = static_cast<uint8_t>(mask | (1u << bit));
-        start = end + 1;
-    }
-    return mask;
-}
+constexpr int kFirstCommand = kFirstScriptByte;
 
 // ---------------------------------------------------------------------------------
 // Flight scripts
@@ -278,10 +171,6 @@ SourceFault finishScript(ScriptBuilder& s, int releaseLine, std::array<uint8_t, 
         for (uint8_t b : c.bytes) out[static_cast<size_t>(pos++)] = b;
     }
     return {};
-}
-
-std::string signedText(uint8_t b) {
-    return std::to_string(signedByte(b));
 }
 
 // Writes the commands of bytes 2..39, one a line, each line starting with indent.
@@ -841,68 +730,6 @@ SourceFault Parser::finish() {
 
 }  // namespace
 
-std::string directionNames(uint8_t mask) {
-    if (mask == 0xFF) return "all";
-    std::string s;
-    for (int b = 0; b < 8; ++b) {
-        if (!(mask & (1u << b))) continue;
-        if (!s.empty()) s += '+';
-        s += kDirectionNames[b];
-    }
-    return s;
-}
-
-MissionImage readMissionImage(std::span<const uint8_t> bytes) {
-    MissionImage im;
-    std::vector<uint8_t> b(bytes.begin(), bytes.end());
-    if (b.size() < kRecordsAt) {
-        im.length = b.size();
-        b.resize(kRecordsAt, 0);
-    }
-    std::array<uint8_t, kMissionCells>* arrays[7] = {
-        &im.cellBlock,     &im.cellShotDirs, &im.cellHitPoints,   &im.cellRate,
-        &im.cellShotSpeed, &im.cellMissile,  &im.cellShotTemplate};
-    for (size_t a = 0; a < 7; ++a)
-        std::copy_n(b.begin() + static_cast<long>(a * kMissionCells), kMissionCells,
-                    arrays[a]->begin());
-    for (size_t i = 0; i < kMissionCells; ++i)
-        im.cellLink[i] = static_cast<uint16_t>(b[2240 + 2 * i] | (b[2241 + 2 * i] << 8));
-    std::copy_n(b.begin() + kChunkHeaderAt, 8, im.chunkHeader.begin());
-    std::copy_n(b.begin() + kChunkHeaderAt + 8, 48, im.palette.begin());
-    size_t pos = kRecordsAt;
-    while (pos + kRecordSize <= b.size()) {
-        FlightRecord r;
-        r.cell = static_cast<uint16_t>(b[pos] | (b[pos + 1] << 8));
-        std::copy_n(b.begin() + static_cast<long>(pos + 2), kScriptBytes, r.bytes.begin());
-        im.records.push_back(r);
-        pos += kRecordSize;
-    }
-    im.tail.assign(b.begin() + static_cast<long>(pos), b.end());
-    return im;
-}
-
-std::vector<uint8_t> writeMissionImage(const MissionImage& im) {
-    std::vector<uint8_t> b;
-    b.reserve(kRecordsAt + im.records.size() * kRecordSize + im.tail.size());
-    for (const auto* a : {&im.cellBlock, &im.cellShotDirs, &im.cellHitPoints, &im.cellRate,
-                          &im.cellShotSpeed, &im.cellMissile, &im.cellShotTemplate})
-        b.insert(b.end(), a->begin(), a->end());
-    for (uint16_t link : im.cellLink) {
-        b.push_back(static_cast<uint8_t>(link & 0xFF));
-        b.push_back(static_cast<uint8_t>(link >> 8));
-    }
-    b.insert(b.end(), im.chunkHeader.begin(), im.chunkHeader.end());
-    b.insert(b.end(), im.palette.begin(), im.palette.end());
-    for (const FlightRecord& r : im.records) {
-        b.push_back(static_cast<uint8_t>(r.cell & 0xFF));
-        b.push_back(static_cast<uint8_t>(r.cell >> 8));
-        b.insert(b.end(), r.bytes.begin(), r.bytes.end());
-    }
-    b.insert(b.end(), im.tail.begin(), im.tail.end());
-    if (im.length && *im.length < b.size()) b.resize(*im.length);
-    return b;
-}
-
 SourceFault compileMissionSource(std::string_view text, MissionImage& image) {
     image = MissionImage{};
     Parser p(image);
@@ -1075,155 +902,6 @@ std::string decompileMission(const MissionImage& im) {
         if (im.length) out += "length " + std::to_string(*im.length) + "\n";
     }
     return out;
-}
-
-std::vector<MissionFault> checkMissionFile(std::span<const uint8_t> bytes,
-                                           std::optional<int> blockCount) {
-    std::vector<MissionFault> faults;
-    auto fileFault = [&](const std::string& m) { faults.push_back({0, m}); };
-    const MissionImage im = readMissionImage(bytes);
-    const size_t size = bytes.size();
-    if (size < kRecordsAt)
-        fileFault("the file is " + std::to_string(size) +
-                  " bytes long; its arrays and "
-                  "palette alone take 2936");
-    else if ((size - kRecordsAt) % kRecordSize)
-        fileFault("the file ends " + std::to_string((size - kRecordsAt) % kRecordSize) +
-                  " bytes into a flight record (records are 42 bytes from offset 2936)");
-    if (size > kMaxMissionFile)
-        fileFault("the file is " + std::to_string(size) +
-                  " bytes long; the palette loader takes at most 32000");
-
-    if (!std::equal(im.chunkHeader.begin(), im.chunkHeader.begin() + 4, "CMAP"))
-        fileFault("no \"CMAP\" at offset 2880");
-    uint32_t chunkLength = 0;
-    for (size_t k = 4; k < 8; ++k) chunkLength = chunkLength << 8 | im.chunkHeader[k];
-    if (chunkLength != 48)
-        fileFault("the palette chunk's length is " + std::to_string(chunkLength) + ", not 48");
-    // The palette loader takes the first "CMAP" in the file.
-    static const char* const kArrayNames[9] = {"cellBlock",        "cellShotDirs",  "cellHitPoints",
-                                               "cellRate",         "cellShotSpeed", "cellMissile",
-                                               "cellShotTemplate", "cellLink",      "cellLink"};
-    const size_t scanEnd = std::min(size, kChunkHeaderAt + 3);
-    for (size_t at = 0; at + 4 <= scanEnd && at < kChunkHeaderAt; ++at) {
-        if (std::equal(bytes.begin() + static_cast<long>(at),
-                       bytes.begin() + static_cast<long>(at) + 4, "CMAP")) {
-            const size_t a = at / kMissionCells;
-            const int c = a < 7 ? static_cast<int>(at % kMissionCells) + 1
-                                : static_cast<int>((at - 2240) / 2) + 1;
-            faults.push_back({c, "the letters \"CMAP\" at offset " + std::to_string(at) + " (" +
-                                     kArrayNames[a] + " of " + cellName(c) +
-                                     "): the game would take its palette from there"});
-        }
-    }
-
-    // Flight records.
-    std::map<int, std::vector<size_t>> recordsOf;  // by cell, numbered from 1
-    std::array<const FlightRecord*, kMissionCells + 1> script{};
-    for (size_t i = 0; i < im.records.size(); ++i) {
-        const int c = im.records[i].cell;
-        if (c < 1 || c > kMissionCells) {
-            fileFault("flight record " + std::to_string(i + 1) + " names cell " +
-                      std::to_string(c) + ", which is not on the map (1..320)");
-            continue;
-        }
-        recordsOf[c].push_back(i + 1);
-        script[static_cast<size_t>(c)] = &im.records[i];
-    }
-    for (const auto& [c, list] : recordsOf) {
-        if (list.size() < 2) continue;
-        std::string numbers;
-        for (size_t k = 0; k < list.size(); ++k) {
-            if (list.size() > 5 && k == 3) {
-                numbers += ", ...";
-                k = list.size() - 1;
-            }
-            numbers += (k ? ", " : "") + std::to_string(list[k]);
-        }
-        faults.push_back({c, cellName(c) + ": " + std::to_string(list.size()) +
-                                 " flight records name it (" + numbers + "); the last one wins"});
-    }
-
-    int targets = 0;
-    for (int c = 1; c <= kMissionCells; ++c) {
-        const size_t i = static_cast<size_t>(c - 1);
-        auto fault = [&](const std::string& m) { faults.push_back({c, cellName(c) + ": " + m}); };
-        auto warn = [&](const std::string& m) {
-            faults.push_back({c, cellName(c) + ": " + m, true});
-        };
-        const int hp = signedByte(im.cellHitPoints[i]);
-        const int link = im.cellLink[i];
-        if (hp > 0) ++targets;
-        if (blockCount && im.cellBlock[i] != kNone && im.cellBlock[i] >= *blockCount)
-            fault("block " + std::to_string(im.cellBlock[i]) + ", but the blocks bank has " +
-                  std::to_string(*blockCount) + " sprites");
-        // The game loads the values below and guards them where it uses them.
-        if (im.cellShotTemplate[i] > kLastTemplate) {
-            // Only a turret on a standing target fires.
-            const bool fires = im.cellShotDirs[i] != 0 && hp > 0;
-            warn("shot template " + std::to_string(im.cellShotTemplate[i]) +
-                 "; the templates end at 22" +
-                 (fires ? ": its turret fires nothing" : ", but no turret here fires it"));
-        }
-        if (const FlightRecord* r = script[static_cast<size_t>(c)];
-            r && signedByte(r->bytes[0]) > kLastTemplate)
-            warn("releases template " + std::to_string(signedByte(r->bytes[0])) +
-                 "; the templates end at 22: it releases nothing");
-        // Values the game takes as they are, though no author means them: they make a
-        // map that plays, but not as it reads.
-        if (hp > 0 && im.cellBlock[i] == kNone)
-            warn("a target on a cell without a block: it cannot be seen");
-        if (hp <= 0 && (im.cellShotDirs[i] || im.cellMissile[i])) {
-            const bool both = im.cellShotDirs[i] && im.cellMissile[i];
-            const std::string gun = both                 ? "a turret and a missile launcher"
-                                    : im.cellShotDirs[i] ? "a turret"
-                                                         : "a missile launcher";
-            warn(gun + " but its hit points are " + std::to_string(hp) +
-                 (both ? ": they never fire" : ": it never fires"));
-        }
-        if (im.cellShotDirs[i] && im.cellShotSpeed[i] == 0)
-            warn("a turret of speed 0: its shots stand still on the map");
-        if (const FlightRecord* r = script[static_cast<size_t>(c)];
-            r && signedByte(r->bytes[0]) > kLastShot && signedByte(r->bytes[0]) <= kLastTemplate &&
-            r->bytes[1] == 0)
-            warn("releases template " + std::to_string(signedByte(r->bytes[0])) +
-                 " with 0 hit points: the flyer takes 256 hits");
-        if (link == 0) continue;
-        if (link > kMissionCells) {
-            warn("link " + std::to_string(link) +
-                 " is not a cell (0 or 1..320): a shot here takes the cell as unlinked");
-            continue;
-        }
-        if (hp <= 0)
-            fault(std::string(link == c ? "a master" : "linked to cell " + std::to_string(link)) +
-                  " but its hit points are " + std::to_string(hp));
-        if (link == c) continue;
-        const int masterLink = im.cellLink[static_cast<size_t>(link - 1)];
-        if (masterLink != link)
-            fault("linked to cell " + std::to_string(link) +
-                  ", which is not a master (its link is " + std::to_string(masterLink) + ")");
-        if (link > c || std::find(std::begin(kPartOffsets), std::end(kPartOffsets), c - link) ==
-                            std::end(kPartOffsets))
-            fault("linked to cell " + std::to_string(link) +
-                  " but lies outside the 3 x 3 cells right of and below it");
-        else if (!inTargetReach(link, c))
-            fault("linked to cell " + std::to_string(link) +
-                  " but its target crosses the right edge of the map");
-    }
-    if (targets == 0) fileFault("no ground targets: the mission would be won at once");
-
-    // Scripts the game can only bound: a turn without a rate, jumps that lead nowhere, a
-    // command that reads on into the next cell's script.
-    auto scripts = std::make_unique<MissionMap>();
-    for (int c = 1; c <= kMissionCells; ++c)
-        if (const FlightRecord* r = script[static_cast<size_t>(c)])
-            for (size_t k = 0; k < r->bytes.size(); ++k)
-                scripts->flightScripts[static_cast<size_t>(c)][k] =
-                    static_cast<int8_t>(signedByte(r->bytes[k]));
-    for (int c = 1; c <= kMissionCells; ++c)
-        for (const ScriptFault& f : findScriptFaults(*scripts, c))
-            faults.push_back({c, cellName(c) + ": flight script: " + f.what});
-    return faults;
 }
 
 namespace {
