@@ -18,14 +18,13 @@
 
 #include "tools/mission_binary.h"
 #include "tools/mission_check.h"
+#include "tools/mission_writer.h"
 #include "tools/source_text.h"
 
 namespace zk::tools {
 
 // Source text to mission; the fault names the line.
 SourceFault compileMissionSource(std::string_view text, MissionImage& image);
-// Mission to its canonical source.
-std::string decompileMission(const MissionImage& image);
 
 // What the mission commands read: a mission file, or a mission source (a name ending in
 // ".txt") compiled on the way; a blocks bank, or its sprite source. Nothing, and *fault
