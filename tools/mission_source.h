@@ -6,31 +6,31 @@
 //
 // The source holds every byte of any mission file, sound or not, so that a file can be
 // turned into source and back without a byte changing.
+//
+// Including this header brings every part of the mission tool: the file
+// (mission_binary.h), the source read (mission_parser.h) and written (mission_writer.h),
+// and the checker (mission_check.h). What it holds itself is how the commands read their
+// inputs.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tools/mission_binary.h"
 #include "tools/mission_check.h"
+#include "tools/mission_parser.h"
 #include "tools/mission_writer.h"
-#include "tools/source_text.h"
 
 namespace zk::tools {
 
-// Source text to mission; the fault names the line.
-SourceFault compileMissionSource(std::string_view text, MissionImage& image);
-
 // What the mission commands read: a mission file, or a mission source (a name ending in
-// ".txt") compiled on the way; a blocks bank, or its sprite source. Nothing, and *fault
-// naming the file, when it cannot be used.
+// ".txt") compiled on the way. Nothing, and *fault naming the file, when it cannot be used.
 std::optional<std::vector<uint8_t>> readMissionOrSource(const std::filesystem::path& path,
                                                         std::string* fault);
+// A blocks bank, or its sprite source (a name ending in ".txt") compiled on the way.
+// Nothing, and *fault naming the file, when it cannot be used.
 std::optional<std::vector<uint8_t>> readBankOrSource(const std::filesystem::path& path,
                                                      std::string* fault);
 
