@@ -1,9 +1,10 @@
 // The browser build played as a player would: the page opens on the title, a key starts
 // a game, the arrows move the ship, Esc ends it with the farewell line and the page
-// offers another game; the best times live in the browser's storage and come back
-// through the game after a reload; the settings panel, and the picture drawn by the
-// game's own reading of the settings; the keys the page leaves to the browser; a browser
-// that refuses storage still gets a game; a gamepad plays too.
+// offers another game, and the Recording button saves its keys; the best times live in
+// the browser's storage and come back through the game after a reload; the settings
+// panel, and the picture drawn by the game's own reading of the settings; the keys the
+// page leaves to the browser; a browser that refuses storage still gets a game; a
+// gamepad plays too.
 //
 // usage: node tests/web/page_test.mjs SITE_DIR [SHOT_DIR]
 // exit 0 when every check holds, 1 otherwise (each failure says what was expected).
@@ -370,6 +371,20 @@ async function play(context, shotDir, say) {
     check(/^[0-9a-f]{40}$/i.test(best), `zandork/best holds ${JSON.stringify(best)}, not 40 hex digits (20 bytes)`);
     check(best.toLowerCase() === NO_RECORDS, `a game without a mission won stored best ${best}, not ${NO_RECORDS}`);
     say('Esc: the farewell line, "press a key to play again", best stored as 40 hex digits');
+
+    // The Recording button saves the keys of that game as the headless runner reads them.
+    const [download] = await Promise.all([
+        page.waitForEvent('download', { timeout: 10_000 }).catch(() => null),
+        page.click('#zk-recording'),
+    ]);
+    check(download !== null, `the Recording button saved nothing (the terminal says ${JSON.stringify(await watch.terminal())})`);
+    check(download.suggestedFilename() === 'zandork.rec', `the recording is saved as ${download.suggestedFilename()}, not zandork.rec`);
+    const recording = fs.readFileSync(await download.path(), 'utf8');
+    for (const [what, line] of [['the pace', /^#! fps 35$/m], ['Space', / fire$/m], ['the right arrow', / right$/m],
+        ['the left arrow', / left$/m], ['the end', /^# ended after flip \d+ .*exit code 0$/m]]) {
+        check(line.test(recording), `the saved recording has no line for ${what} (${line}):\n${recording}`);
+    }
+    say(`Recording: zandork.rec holds the game's keys, ${recording.split('\n').length} lines`);
 
     // A key on the overlay starts a fresh game at the title, and is not a key of it.
     const before = await presents(page);

@@ -54,6 +54,9 @@
 
         button('zk-fullscreen', overlay.toggleFullscreen);
         button('zk-sound', audio.toggleMute);
+        button('zk-recording', function () {
+            if (!storage.saveRecording()) print('There is no recording to save yet.', true);
+        });
         parts.settingsPanel.wire(button);
         picture.layout();
         audio.showButton();
