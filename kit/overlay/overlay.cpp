@@ -280,7 +280,7 @@ void Overlay::drawHint(uint32_t* picture) const {
 }
 
 void Overlay::drawHelp(uint32_t* picture) const {
-    shade(picture, 0, 0, 320, 200);
+    shade(picture, 0, 0, 320, 200, true);
     const OverlayFont& f = *font_;
     int y = 3;
     auto line = [&](const std::string& text, uint32_t colour = kOverlayWhite) {
@@ -337,7 +337,7 @@ void Overlay::drawHelp(uint32_t* picture) const {
 }
 
 void Overlay::drawOptions(uint32_t* picture) const {
-    shade(picture, 0, 0, 320, 200);
+    shade(picture, 0, 0, 320, 200, true);
     const OverlayFont& f = *font_;
     drawOverlayText(picture, f, 4, 2, "OPTIONS (kept in settings.ini)", kOverlayYellow);
     const std::vector<std::string> rows = optionRows();

@@ -33,13 +33,13 @@ std::optional<OverlayFont> loadOverlayFont(const std::filesystem::path& dataDire
     return font;
 }
 
-void shade(uint32_t* picture, int x, int y, int width, int height) {
+void shade(uint32_t* picture, int x, int y, int width, int height, bool deep) {
     const int x0 = std::max(x, 0), x1 = std::min(x + width, kPictureWidth);
     const int y0 = std::max(y, 0), y1 = std::min(y + height, kPictureHeight);
     for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px) {
             uint32_t& p = picture[py * kPictureWidth + px];
-            p = (p >> 2) & 0x3F3F3F;
+            p = deep ? (p >> 3) & 0x1F1F1F : (p >> 2) & 0x3F3F3F;
         }
 }
 

@@ -23,8 +23,9 @@ inline constexpr uint32_t kOverlayWhite = 0xFFFFFF;
 inline constexpr uint32_t kOverlayYellow = 0xFFE070;
 inline constexpr uint32_t kOverlayGrey = 0xB0B0B0;
 
-// Darkens the rectangle (clipped to the 320 x 200 picture) to a quarter of its light.
-void shade(uint32_t* picture, int x, int y, int width, int height);
+// Darkens the rectangle (clipped to the 320 x 200 picture) to a quarter of its light, or
+// with deep to an eighth (under a whole page of words).
+void shade(uint32_t* picture, int x, int y, int width, int height, bool deep = false);
 // The text from x, y, 8 pixels a character, over a black shadow one pixel right and down;
 // characters past the picture's edge are left out.
 void drawOverlayText(uint32_t* picture, const OverlayFont& font, int x, int y,
