@@ -105,6 +105,9 @@ int playByHand(const zk::Settings& settings, const zk::MachineConfig& config) {
     runner.add(realTime);
     zk::PictureTap picture(port, nullptr, false);
     runner.add(picture);
+    // Each game's recording is written where the download reads it as it goes: the last
+    // game's is let go first (a file already there would be replaced only at the end).
+    std::remove(kRecordingFile);
     zk::KeyRecordingTap recording(
         kRecordingFile,
         zk::RecordingHeader{settings.fps, settings.ega, {}, settings.sound.value_or(1)});
