@@ -198,10 +198,12 @@ def strata(x, y, k):
     """Layered rock of a cliff face, k = 0 at the lip going down into the dark."""
     if k < 1:
         return 12
-    bands = [6, 6, 2, 10, 2, 10, 10, 1, 1]
+    # The upper bands in the ground's mid shade, never the targets' 6: the EGA path shows
+    # 6 as cyan, and a canyon rimmed in it read as water or as a row of targets.
+    bands = [4, 4, 2, 10, 2, 10, 10, 1, 1]
     c = bands[min(len(bands) - 1, int(k))]
     if hash2(x, int(k), 641) > 0.8:
-        c = {6: 2, 2: 10, 10: 1, 1: 0}[c]
+        c = {4: 2, 2: 10, 10: 1, 1: 0}[c]
     return c
 
 
