@@ -1,7 +1,8 @@
 // What the player must always be able to see, on every world: the white of the shots
 // and of the ship counter against the ground, enemy shots that no one takes for stars,
-// and a wreck that hides the building it replaces and reads over black. Checked on the sources of
-// the shipped banks and missions, so a new palette or a redrawn tile cannot take it away unnoticed.
+// a wreck that hides the building it replaces and reads over black, and paths that join.
+// Checked on the sources of the shipped banks and missions, so a new palette or a redrawn
+// tile cannot take it away unnoticed.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/mission_source.h"
@@ -301,6 +303,85 @@ TEST(WorldReadability, EveryWorldOwnsALandmark) {
             return true;
         });
         EXPECT_TRUE(owns) << "mission " << n + 1 << " shows no decor of its own";
+    }
+}
+
+// The pieces of the paths that wind across the maps, and the edges of its cell each piece
+// leaves by: its top (n), right (e), bottom (s) or left (w). A bridge carries two paths.
+struct PathPiece {
+    uint8_t block;
+    char kind;  // t track, l trail, w river, v lava
+    std::string_view edges;
+};
+constexpr std::array kPathPieces{
+    PathPiece{7, 't', "ns"},   PathPiece{30, 't', "ns"},   PathPiece{47, 't', "nse"},
+    PathPiece{48, 't', "nw"},  PathPiece{49, 't', "es"},   PathPiece{8, 't', "ns"},
+    PathPiece{31, 't', "ns"},  PathPiece{12, 'l', "ns"},   PathPiece{17, 'l', "nse"},
+    PathPiece{50, 'l', "nw"},  PathPiece{3, 'w', "ns"},    PathPiece{4, 'w', "ew"},
+    PathPiece{5, 'w', "ne"},   PathPiece{6, 'w', "ws"},    PathPiece{8, 'w', "ew"},
+    PathPiece{123, 'v', "ns"}, PathPiece{124, 'v', "ew"},  PathPiece{125, 'v', "ne"},
+    PathPiece{126, 'v', "ws"}, PathPiece{122, 'v', "nse"},
+};
+// Where a path may end: at a building or a landmark it leads to, or where the ground
+// ends (a shore, a jetty, a rim, a cliff).
+bool pathMayEndAt(const MissionImage& mission, size_t c) {
+    const uint8_t block = mission.cellBlock[c];
+    if (isTargetCell(mission, c) || (block >= 37 && block <= 46)) return true;
+    for (int edge : {14, 15, 18, 28, 29, 127, 128})
+        if (block == edge) return true;
+    return false;
+}
+bool leaves(uint8_t block, char kind, char edge) {
+    return std::any_of(kPathPieces.begin(), kPathPieces.end(), [&](const PathPiece& p) {
+        return p.block == block && p.kind == kind && p.edges.find(edge) != std::string_view::npos;
+    });
+}
+
+// A path that stops at the edge of a meadow or a canopy reads as a tile laid wrong: every
+// end of every piece meets the same path in the next cell, the map's border, or something
+// the path leads to. And no path runs ruler-straight: a map with a track or a trail shows
+// it bending, and every map has a fork or a junction (a fork, a bridge, a crossing).
+TEST(WorldReadability, PathsJoinBendAndMeet) {
+    struct Step {
+        char edge, opposite;
+        int dr, dc;
+    };
+    constexpr std::array kSteps{Step{'n', 's', -1, 0}, Step{'s', 'n', 1, 0}, Step{'e', 'w', 0, 1},
+                                Step{'w', 'e', 0, -1}};
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("mission " + std::to_string(n));
+        const MissionImage mission = shippedMission(n);
+        std::string kinds, bent;
+        bool meets = false;
+        for (int r = 0; r < 32; ++r) {
+            for (int c = 0; c < 10; ++c) {
+                const uint8_t block = mission.cellBlock[static_cast<size_t>(r * 10 + c)];
+                for (int junction : {8, 17, 31, 47, 113, 119, 122})
+                    if (block == junction) meets = true;
+                for (const PathPiece& piece : kPathPieces) {
+                    if (piece.block != block) continue;
+                    if (kinds.find(piece.kind) == std::string::npos) kinds += piece.kind;
+                    if (piece.edges != "ns" && piece.edges != "ew") bent += piece.kind;
+                    for (const Step& step : kSteps) {
+                        if (piece.edges.find(step.edge) == std::string_view::npos) continue;
+                        const int nr = r + step.dr, nc = c + step.dc;
+                        if (nr < 0 || nr >= 32 || nc < 0 || nc >= 10) continue;
+                        const size_t next = static_cast<size_t>(nr * 10 + nc);
+                        EXPECT_TRUE(leaves(mission.cellBlock[next], piece.kind, step.opposite) ||
+                                    pathMayEndAt(mission, next))
+                            << "the path (" << piece.kind << ") of block " << int{block}
+                            << " at column " << c << ", row " << r << " stops at block "
+                            << int{mission.cellBlock[next]} << " on its " << step.edge << " edge";
+                    }
+                }
+            }
+        }
+        for (char kind : {'t', 'l'}) {
+            if (kinds.find(kind) == std::string::npos) continue;
+            EXPECT_NE(bent.find(kind), std::string::npos)
+                << "the " << (kind == 't' ? "track" : "trail") << " never bends";
+        }
+        EXPECT_TRUE(meets) << "no fork, bridge or crossing";
     }
 }
 
