@@ -9,6 +9,7 @@
 
 #include "game/display/blitter.h"
 #include "game/display/text.h"
+#include "game/display/video.h"
 #include "game/state/game.h"
 #include "machine/machine.h"
 

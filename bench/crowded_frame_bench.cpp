@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "game/display/sprite_bank.h"
 #include "game/display/video.h"
 #include "game/gameplay/enemies.h"
 #include "game/gameplay/enemy_shots.h"
@@ -15,6 +16,8 @@
 #include "game/gameplay/pickups.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/stars.h"
+#include "game/gameplay/world.h"
+#include "game/input_sound/sound.h"
 #include "game/state/game.h"
 #include "machine/machine.h"
 

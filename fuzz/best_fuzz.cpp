@@ -6,7 +6,7 @@
 #include <span>
 
 #include "fuzz/fuzz_support.h"
-#include "game/flow/startup.h"
+#include "game/state/best_times.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zk;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/startup.h"
+#include "game/state/best_times.h"
 #include "game/state/game.h"
 #include "machine/machine.h"
 #include "model_disk.h"

@@ -16,10 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "game/flow/startup.h"
 #include "game/gameplay/mission_map.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
+#include "game/state/best_times.h"
+#include "game/state/exits.h"
 #include "test_support.h"
 #include "whole_game_support.h"
 

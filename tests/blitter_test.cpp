@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/display/text.h"
+#include "game/display/video.h"
 #include "golden_support.h"
 #include "sprite_fixture.h"
 #include "test_support.h"

@@ -21,7 +21,7 @@
 
 #include "files/file_commit.h"
 #include "files/output_file.h"
-#include "game/flow/startup.h"
+#include "game/state/best_times.h"
 #include "kit/settings/data_home.h"
 #include "kit/settings/kept_settings.h"
 #include "test_support.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/display/video.h"
 #include "test_support.h"
 
 namespace zk {

@@ -6,6 +6,7 @@
 
 #include <numeric>
 
+#include "game/display/video.h"
 #include "sprite_fixture.h"
 #include "test_support.h"
 

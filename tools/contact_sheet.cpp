@@ -8,6 +8,7 @@
 
 #include "game/display/blitter.h"
 #include "game/display/text.h"
+#include "game/display/video.h"
 #include "game/images/ilbm.h"
 #include "kit/picture/png_io.h"
 #include "tools/commands.h"

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "game/display/video.h"
 #include "game/state/game.h"
 
 namespace zk {

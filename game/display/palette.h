@@ -2,18 +2,13 @@
 // The sixteen colours of play as the DAC shows them, and the fades between black and
 // the palette of a picture or mission.
 
-#include <array>
 #include <cstdint>
+
+#include "game/state/display_state.h"
 
 namespace zk {
 
 struct Game;
-
-struct PaletteState {
-    std::array<uint8_t, 48> currentPalette{};  // red, green, blue of colours 0..15, 0..63
-    std::array<uint8_t, 48> targetPalette{};
-    uint16_t fadeStepCounter = 0;
-};
 
 // Blacks out the sixteen colours in the DAC and in the current palette. Nothing on an
 // EGA.

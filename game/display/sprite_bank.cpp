@@ -22,11 +22,6 @@ std::string bytesText(size_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-// 2 + 5*h*w: the header bytes, the mask and the four colour planes.
-size_t recordSize(size_t height, size_t width) {
-    return 2 + 5 * height * width;
-}
-
 std::string checkRecord(const SpriteBank& bank, int index) {
     const std::string name = "sprite " + std::to_string(index);
     const size_t at = bank.offsets[static_cast<size_t>(index)];
@@ -49,22 +44,6 @@ std::string checkRecord(const SpriteBank& bank, int index) {
 }
 
 }  // namespace
-
-SpriteRecord SpriteBank::record(int index) const {
-    SpriteRecord r;
-    if (!has(index)) return r;
-    const size_t at = offsets[static_cast<size_t>(index)];
-    // Checked on loading; a bank put together by hand that breaks the rule draws nothing
-    // rather than reading past its data.
-    if (at + 2 > data.size()) return r;
-    const uint8_t height = data[at];
-    const uint8_t width = data[at + 1];
-    if (at + recordSize(height, width) > data.size()) return r;
-    r.height = height;
-    r.width = width;
-    r.mask = data.data() + at + 2;
-    return r;
-}
 
 std::string parseSpriteBank(std::span<const uint8_t> bytes, SpriteBank& bank) {
     bank = SpriteBank{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/display/blitter.h"
+#include "game/display/video.h"
 #include "game/state/game.h"
 #include "game/state/system.h"
 

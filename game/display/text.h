@@ -1,20 +1,15 @@
 #pragma once
 // Small text in the 8x8 font and big text made of sprites of the blocks bank.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "game/state/display_state.h"
+
 namespace zk {
 
 struct Game;
-
-struct SmallFont {
-    uint8_t fontColour = 0;
-    uint8_t height = 0;
-    std::array<uint8_t, 2048> glyphs{};
-};
 
 // Reads the 2048-byte font file; a missing or short file stops the program.
 void loadSmallFont(Game& game, const std::string& fileName);

@@ -5,10 +5,6 @@
 
 namespace zk {
 
-void setVideoMode(Game& game, uint8_t mode) {
-    game.machine.biosSetMode(mode);
-}
-
 void setDisplayStart(Game& game, uint16_t offset) {
     Machine& m = game.machine;
     (void)m.biosDataWord(0x63);  // the CRT controller's port, 3D4h on colour adapters

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// setVideoMode lives with the state, where giving the machine back reaches it; the
+// display's users find it here as ever.
+#include "game/state/display_state.h"
+#include "game/state/machine_handback.h"
+
 namespace zk {
 
 struct Game;
@@ -16,15 +21,6 @@ inline constexpr uint16_t kBytesPerLine = 40;
 inline constexpr uint16_t kPlayAreaBytes = 6000;  // lines 0..149
 inline constexpr int kPlayAreaLines = 150;
 
-struct DisplayState {
-    uint16_t drawPage = 0;      // where every drawing operation writes
-    uint8_t egaOnly = 0;        // 1 on an EGA: no DAC, nothing fades
-    uint16_t shadowColour = 0;  // low four bits: the colour of silhouettes
-};
-
-// Sets a BIOS video mode; leaves video memory cleared, start address 0 and the mode's
-// own attribute palette (and DAC on a VGA).
-void setVideoMode(Game& game, uint8_t mode);
 // Flips to the page at offset: the start address goes out with interrupts off and is
 // shown from the next retrace on. A paced machine holds the game here until it is due.
 void setDisplayStart(Game& game, uint16_t offset);

@@ -8,6 +8,7 @@
 
 #include "game/display/blitter.h"
 #include "game/gameplay/flight_script.h"
+#include "game/gameplay/world.h"
 #include "game/state/counters.h"
 #include "game/state/game.h"
 #include "game/state/random.h"

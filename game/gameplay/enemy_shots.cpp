@@ -4,6 +4,7 @@
 #include "game/gameplay/enemy_shots.h"
 
 #include "game/display/blitter.h"
+#include "game/gameplay/world.h"
 #include "game/state/counters.h"
 #include "game/state/game.h"
 

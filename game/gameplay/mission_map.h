@@ -2,34 +2,22 @@
 // A mission: the 10 x 32 cells of its map, what each cell holds, and the background
 // built from it in video memory.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "game/state/world_state.h"
 
 namespace zk {
 
 struct Game;
 
-inline constexpr int kCells = 320;
 inline constexpr int kMapColumns = 10;
 inline constexpr int kMapRows = 32;
 inline constexpr size_t kMissionHeaderSize = 2936;
 inline constexpr size_t kFlightRecordSize = 42;
 inline constexpr uint8_t kNoBlock = 255;
-
-struct MissionMap {
-    std::array<uint8_t, kCells + 1> cellBlock{};
-    std::array<uint8_t, kCells + 1> cellShotDirs{};
-    std::array<int8_t, kCells + 1> cellHitPoints{};
-    std::array<uint8_t, kCells + 1> cellRate{};
-    std::array<uint8_t, kCells + 1> cellShotSpeed{};
-    std::array<uint8_t, kCells + 1> cellMissile{};
-    std::array<uint8_t, kCells + 1> cellShotTemplate{};
-    std::array<uint16_t, kCells + 1> cellLink{};
-    std::array<std::array<int8_t, 41>, kCells + 1> flightScripts{};
-};
 
 // "mapl" followed by the mission number in decimal.
 std::string missionFileName(uint8_t n);

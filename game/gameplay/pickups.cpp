@@ -6,6 +6,7 @@
 
 #include "game/display/blitter.h"
 #include "game/display/video.h"
+#include "game/gameplay/world.h"
 #include "game/input_sound/sound.h"
 #include "game/state/counters.h"
 #include "game/state/game.h"

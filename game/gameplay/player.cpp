@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "game/display/blitter.h"
+#include "game/gameplay/world.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
 #include "game/state/counters.h"

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "game/gameplay/world.h"
 #include "game/input_sound/sound.h"
 #include "game/state/game.h"
 #include "game/state/random.h"

@@ -4,6 +4,7 @@
 #include "game/gameplay/stars.h"
 
 #include "game/display/blitter.h"
+#include "game/gameplay/world.h"
 #include "game/state/game.h"
 #include "game/state/random.h"
 

@@ -5,20 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "game/state/image_buffers.h"
 
 namespace zk {
 
 struct Game;
-
-inline constexpr size_t kFileBufferSize = 32000;
-inline constexpr size_t kImageBufferSize = 64000;
-
-struct ImageBuffers {
-    std::vector<uint8_t> fileBuffer = std::vector<uint8_t>(kFileBufferSize);
-    std::vector<uint8_t> imageBuffer = std::vector<uint8_t>(kImageBufferSize);
-    uint16_t fileLength = 0;
-};
 
 // Reads a whole file into fileBuffer and sets fileLength. A missing file, or one
 // longer than the buffer, stops the program with a message that names it.

@@ -1,33 +1,14 @@
 #include "game/input_sound/keyboard.h"
 
 #include "game/state/game.h"
-#include "machine/costs.h"
 
 namespace zk {
-
-uint8_t readControlByte(Game& game) {
-    game.machine.spend(costs::kControlByteReadNs);
-    KeyboardState& k = game.keyboard;
-    if (k.captureNextRead) {
-        k.capturedRead = k.controlByte;
-        k.captureNextRead = false;
-    }
-    return k.controlByte;
-}
 
 void installKeyboard(Game& game) {
     Machine& m = game.machine;
     game.keyboard.savedVector = m.getVector(0x09);
     m.setVector(0x09, {m.newHandlerAddress(), [&game] { keyboardHandler(game); }});
     game.keyboard.installed = true;
-}
-
-void restoreKeyboard(Game& game) {
-    // Only a handler that was put in place is taken out: the saved vector is empty
-    // before installation, and giving it back would leave the keyboard dead.
-    if (!game.keyboard.installed) return;
-    game.machine.setVector(0x09, game.keyboard.savedVector);
-    game.keyboard.installed = false;
 }
 
 void keyboardHandler(Game& game) {

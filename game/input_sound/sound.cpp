@@ -73,19 +73,6 @@ void tone(Game& game, uint32_t frequency) {
     m.pit.writeData(2, static_cast<uint8_t>((divisor >> 8) & 0xFF));
 }
 
-void silence(Game& game) {
-    Machine& m = game.machine;
-    uint8_t p61 = m.readPort61();
-    m.writePort61(static_cast<uint8_t>(p61 & ~0x03));
-}
-
-void setTimerDivisor(Game& game, uint32_t divisor) {
-    Machine& m = game.machine;
-    m.pit.writeControl(0x36);  // channel 0, low then high byte, square wave
-    m.pit.writeData(0, static_cast<uint8_t>(divisor & 0xFF));
-    m.pit.writeData(0, static_cast<uint8_t>((divisor >> 8) & 0xFF));
-}
-
 void installTimer(Game& game) {
     SoundState& s = game.sound;
     s.notePart = 0;
@@ -99,14 +86,6 @@ void installTimer(Game& game) {
     s.savedVector = m.getVector(0x08);
     m.setVector(0x08, {m.newHandlerAddress(), [&game] { timerHandler(game); }});
     s.installed = true;
-}
-
-void restoreTimer(Game& game) {
-    if (game.sound.installed) {
-        game.machine.setVector(0x08, game.sound.savedVector);
-        game.sound.installed = false;
-    }
-    silence(game);
 }
 
 void timerHandler(Game& game) {

@@ -7,10 +7,10 @@
 #include "game/display/palette.h"
 #include "game/display/text.h"
 #include "game/display/video.h"
-#include "game/flow/startup.h"
 #include "game/images/ilbm.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
+#include "game/state/exits.h"
 #include "game/state/game.h"
 
 namespace zk {

@@ -8,12 +8,12 @@
 
 #include "game/display/palette.h"
 #include "game/display/video.h"
-#include "game/flow/startup.h"
 #include "game/images/ilbm.h"
 #include "game/images/intro.h"
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
 #include "game/screens/demo.h"
+#include "game/state/exits.h"
 #include "game/state/game.h"
 #include "game/state/system.h"
 

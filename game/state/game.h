@@ -4,18 +4,12 @@
 
 #include <string>
 
-#include "game/display/palette.h"
-#include "game/display/sprite_bank.h"
-#include "game/display/text.h"
-#include "game/display/video.h"
-#include "game/gameplay/mission_map.h"
-#include "game/gameplay/stars.h"
-#include "game/gameplay/world.h"
-#include "game/images/ilbm.h"
-#include "game/input_sound/keyboard.h"
-#include "game/input_sound/sound.h"
 #include "game/state/counters.h"
+#include "game/state/display_state.h"
+#include "game/state/image_buffers.h"
+#include "game/state/input_sound_state.h"
 #include "game/state/random.h"
+#include "game/state/world_state.h"
 #include "machine/machine.h"
 
 namespace zk {

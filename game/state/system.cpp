@@ -1,10 +1,8 @@
 #include "game/state/system.h"
 
-#include "game/display/video.h"
-#include "game/flow/startup.h"
-#include "game/input_sound/keyboard.h"
-#include "game/input_sound/sound.h"
+#include "game/state/best_times.h"
 #include "game/state/game.h"
+#include "game/state/machine_handback.h"
 
 namespace zk {
 

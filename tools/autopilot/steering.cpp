@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/gameplay/mission_map.h"
 #include "game/state/game.h"
 
 namespace zk::autopilot {
