@@ -1,8 +1,6 @@
 // One frame of play: the counters, the messages of the frame loop, the credit rule,
 // the end of the power-ups, mission 9's colour pulse, the ship counter and the stars.
 
-#include "game/flow/game_flow.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "game/gameplay/mission_map.h"
 #include "game/screens/mission_banner.h"
+#include "game/screens/mission_play.h"
 #include "game/screens/title_screen.h"
 #include "mission_fixture.h"
 #include "test_support.h"

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "game/display/video.h"
-#include "game/flow/game_flow.h"
 #include "game/flow/program.h"
 #include "game/input_sound/keyboard.h"
+#include "game/screens/mission_play.h"
 #include "game/state/game.h"
 #include "machine/host.h"
 #include "machine/machine.h"

@@ -4,7 +4,6 @@
 
 #include "game/display/text.h"
 #include "game/display/video.h"
-#include "game/flow/game_flow.h"
 #include "game/gameplay/enemies.h"
 #include "game/gameplay/enemy_shots.h"
 #include "game/gameplay/explosions.h"
@@ -15,6 +14,7 @@
 #include "game/input_sound/keyboard.h"
 #include "game/input_sound/sound.h"
 #include "game/screens/mission_banner.h"
+#include "game/screens/mission_play.h"
 #include "game/state/game.h"
 
 namespace zk {

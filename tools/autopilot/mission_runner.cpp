@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/display/video.h"
-#include "game/flow/game_flow.h"
 #include "game/flow/program.h"
 #include "game/flow/startup.h"
 #include "game/gameplay/enemies.h"
@@ -15,6 +14,7 @@
 #include "game/gameplay/spawner.h"
 #include "game/input_sound/keyboard.h"
 #include "game/screens/mission_banner.h"
+#include "game/screens/mission_play.h"
 
 namespace zk::autopilot {
 
