@@ -37,44 +37,49 @@ declare -A allowed=(
     [hosts/web]='hosts/web|kit|game|machine|files'
 )
 
+# Sets `layer` for a file's path (empty: a file of no layer, such as a test or a tool).
 layer_of() {
     case "$1" in
-        files/*) echo files ;;
-        machine/*) echo machine ;;
-        game/state/*) echo game/state ;;
-        game/input_sound/*) echo game/input_sound ;;
-        game/display/*) echo game/display ;;
-        game/images/*) echo game/images ;;
-        game/gameplay/*) echo game/gameplay ;;
-        game/screens/*) echo game/screens ;;
-        game/flow/*) echo game/flow ;;
-        game/*) echo "game/?" ;;
-        kit/*) echo kit ;;
-        hosts/headless/*) echo hosts/headless ;;
-        hosts/sdl/*) echo hosts/sdl ;;
-        hosts/web/*) echo hosts/web ;;
-        *) echo "" ;;
+        files/*) layer=files ;;
+        machine/*) layer=machine ;;
+        game/state/*) layer=game/state ;;
+        game/input_sound/*) layer=game/input_sound ;;
+        game/display/*) layer=game/display ;;
+        game/images/*) layer=game/images ;;
+        game/gameplay/*) layer=game/gameplay ;;
+        game/screens/*) layer=game/screens ;;
+        game/flow/*) layer=game/flow ;;
+        game/*) layer="game/?" ;;
+        kit/*) layer=kit ;;
+        hosts/headless/*) layer=hosts/headless ;;
+        hosts/sdl/*) layer=hosts/sdl ;;
+        hosts/web/*) layer=hosts/web ;;
+        *) layer="" ;;
     esac
 }
 
 broken=0
 while IFS= read -r file; do
-    layer="$(layer_of "$file")"
-    [ -n "$layer" ] || continue
+    layer_of "$file"
     if [ "$layer" = "game/?" ]; then
         echo "$file: in no layer of the game; place it in one of the folders listed in $0"
         broken=1
-        continue
     fi
-    while IFS= read -r line; do
-        target="$(sed -E 's/^[0-9]+:#include "([^"]+)".*/\1/' <<<"$line")"
-        case "$target" in */*) ;; *) continue ;; esac  # a header beside it
-        if ! grep -qE "^(${allowed[$layer]})/" <<<"$target"; then
-            echo "$file:${line%%:*}: includes $target, which is above or beside its layer ($layer)"
-            broken=1
-        fi
-    done < <(grep -nE '^#include "' "$file" || true)
-done < <(git ls-files '*.cpp' '*.h')
+done < <(git ls-files 'game/*.cpp' 'game/*.h')
+# Every include of a header in a folder, in one pass: "FILE:LINE:#include "DIR/NAME.h"".
+while IFS= read -r hit; do
+    file="${hit%%:*}"
+    rest="${hit#*:}"
+    line="${rest%%:*}"
+    target="${rest#*\"}"
+    target="${target%%\"*}"
+    layer_of "$file"
+    [ -n "$layer" ] && [ "$layer" != "game/?" ] || continue
+    if ! [[ "$target" =~ ^(${allowed[$layer]})/ ]]; then
+        echo "$file:$line: includes $target, which is above or beside its layer ($layer)"
+        broken=1
+    fi
+done < <(git grep -n -E '^#include "[^"]+/' -- '*.cpp' '*.h' || true)
 if [ "$broken" -ne 0 ]; then
     echo "check-layers: includes that break the layers (see the list of layers at the top of $0)" >&2
     exit 1
