@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kit/input/key_script.h"
 #include "kit/settings/data_home.h"
 #include "test_support.h"
+#include "whole_game_support.h"
 
 namespace zk {
 namespace {
@@ -312,9 +314,44 @@ TEST(DataHome, InstalledDataIsCopiedForThePlayerKeepingTheBestTimes) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(test::readFile(mine / "mapl1"), (std::vector<uint8_t>{4, 6}));
 
-    // A directory the settings name wins; without shipped data, the current directory.
+    // A directory the settings name wins; without shipped data, the player's copy of an
+    // earlier install (a headless replay's case too), and with no copy the current
+    // directory.
     EXPECT_EQ(findDataDirectory("/my/data", env, dir / "prefix/bin/zandork", warnings), "/my/data");
+    EXPECT_EQ(findDataDirectory("", env, dir / "elsewhere/zandork", warnings), mine);
+    fs::remove_all(mine);
     EXPECT_EQ(findDataDirectory("", env, dir / "elsewhere/zandork", warnings), ".");
+}
+
+// A window's recording replays with no --data: the runner finds the game's files as the
+// window does (here: installed beside the program, copied for the player into a home of
+// the test's own), or says how to name them.
+TEST(HeadlessReplay, FindsThePlayersDataAsTheWindowDoes) {
+    namespace fs = std::filesystem;
+    const auto dir = test::freshDirectory();
+    fs::create_directories(dir / "elsewhere");
+    std::ofstream(dir / "keys.txt") << "#! fps 0\n0+1500 fire\n";
+    const std::string environment =
+        "cd " + test::shellQuote((dir / "elsewhere").string()) +
+        " && env -u ZANDORK_DATA -u XDG_DATA_HOME HOME=" + test::shellQuote(dir.string()) +
+        " XDG_CONFIG_HOME=" + test::shellQuote((dir / "config").string()) + " ";
+    const std::string replay = " --input " + test::shellQuote((dir / "keys.txt").string()) +
+                               " --flips 3 --trace " + test::shellQuote((dir / "t").string());
+
+    const auto found = test::runCommand(environment + ZANDORK_HEADLESS + replay);
+    EXPECT_EQ(found.exitCode, 0) << found.output;
+    EXPECT_TRUE(fs::is_regular_file(dir / ".local/share/zandork/cfg"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "t"));
+
+    // A runner with nothing beside it and no copy in the home: said, not played.
+    fs::remove_all(dir / ".local");
+    fs::create_directories(dir / "alone");
+    fs::copy_file(ZANDORK_HEADLESS, dir / "alone/zandork-headless");
+    const auto alone = test::runCommand(
+        environment + test::shellQuote((dir / "alone/zandork-headless").string()) + replay);
+    EXPECT_EQ(alone.exitCode, 1) << alone.output;
+    EXPECT_NE(alone.output.find("--data DIR says where they are"), std::string::npos)
+        << alone.output;
 }
 
 }  // namespace

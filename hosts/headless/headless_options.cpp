@@ -38,7 +38,10 @@ const char* headlessUsage() {
            "                      it is won, exit 4 and \"lost\" (or \"unfinished\" when the\n"
            "                      recording runs out first) otherwise\n"
            "  --wav FILE          the speaker, as a 44100 Hz WAV\n"
-           "  --data DIR          where the game's files are (default: current directory)\n"
+           "  --data DIR          where the game's files are (default: found as the window\n"
+           "                      finds them: ZANDORK_DATA or the data setting, else the\n"
+           "                      current directory when they are there, else the player's\n"
+           "                      copy in ~/.local/share/zandork, kept from the installed data)\n"
            "  --ega               model an EGA instead of a VGA\n"
            "  --pace-report       at the end, on standard error: how many pages were shown for\n"
            "                      how many refreshes of the modelled display\n"
@@ -192,6 +195,7 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             options.wavPath = value;
         } else if (arg == "--data") {
             options.dataDirectory = value;
+            options.dataGiven = true;
         } else if (arg == "--flips") {
             if (!isDigits(value) || !parseNumber(value, options.maxFlips) || options.maxFlips < 1) {
                 return fail("--flips wants a count of 1 or more, not \"" + text::printable(value) +

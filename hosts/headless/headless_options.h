@@ -34,6 +34,7 @@ struct HeadlessOptions {
     bool traceEachFlip = false;
     std::string wavPath;
     std::string dataDirectory = ".";
+    bool dataGiven = false;  // --data: else the runner finds the player's data itself
     bool ega = false;
     int fps = 35;                       // 0 runs unpaced
     bool paceReport = false;            // how long each page was shown, on standard error

@@ -159,7 +159,48 @@ fs::path findDataDirectory(const std::string& configured, const EnvLookup& env,
         }
         return mine;
     }
+    // Nothing installed any more, but the player's copy of an earlier install is whole.
+    if (const fs::path mine = userDataDirectory(env); !mine.empty() && holdsGameData(mine))
+        return mine;
     return ".";
+}
+
+fs::path runningProgram(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self;
+    self = fs::absolute(argv0 ? argv0 : "", ec);
+    return ec ? fs::path() : self;
+}
+
+namespace {
+
+fs::path absoluteFolder(const fs::path& path) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    fs::path normal = (ec ? path : full).lexically_normal();
+    if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+    return normal;
+}
+
+}  // namespace
+
+std::string noGameDataMessage(const EnvLookup& env, const fs::path& program) {
+    std::string looked = "the folder it was started in (" + shown(absoluteFolder(".")) + ")";
+    const fs::path bin = program.parent_path();
+    looked += ", the installed data (" + shown(absoluteFolder(bin / "../share/zandork/data")) + ")";
+    if (const fs::path mine = userDataDirectory(env); !mine.empty())
+        looked += " and your copy of it (" + shown(mine) + ")";
+    return "The game's files were not found. Looked in " + looked +
+           ".\n\nInstall the game again: in its source folder, cmake --install build --prefix "
+           "~/.local (or the prefix used before). Or set ZANDORK_DATA (or data in "
+           "settings.ini) to the folder that holds them.";
+}
+
+std::string dataFaultAdvice(const fs::path& directory) {
+    return "The game's files are read from " + shown(absoluteFolder(directory)) +
+           ". Install the game again to put them back, or set ZANDORK_DATA (or data in "
+           "settings.ini) to a folder that holds all of them.";
 }
 
 }  // namespace zk

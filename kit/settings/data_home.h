@@ -28,9 +28,21 @@ bool seedDataDirectory(const std::filesystem::path& from, const std::filesystem:
 
 // The directory to run the game in. `program` is the running executable's path; the
 // installed data is looked for at PREFIX/share/zandork/data beside PREFIX/bin, and a
-// build tree's at data/ beside the program.
+// build tree's at data/ beside the program. With neither, the player's copy when it
+// holds the game's files, else "." (where holdsGameData then says no).
 std::filesystem::path findDataDirectory(const std::string& configured, const EnvLookup& env,
                                         const std::filesystem::path& program,
                                         std::vector<std::string>& warnings);
+
+// The running program's path (for findDataDirectory), from /proc/self/exe or argv[0].
+std::filesystem::path runningProgram(const char* argv0);
+
+// For a player who started the game from a menu and sees no terminal: where the game's
+// files were looked for when findDataDirectory found none, and what to do.
+std::string noGameDataMessage(const EnvLookup& env, const std::filesystem::path& program);
+
+// Said after the game stopped on a file of `directory` it could not use: which folder
+// that is and what to do.
+std::string dataFaultAdvice(const std::filesystem::path& directory);
 
 }  // namespace zk
