@@ -15,7 +15,9 @@
 //   ZANDORK_RENDERER    auto, gpu or cpu
 //   ZANDORK_RECORD      a file to record the keys in, replayable by zandork-headless
 //   ZANDORK_TRACE       a file for the headless runner's trace of this run
-//   ZANDORK_VERBOSE     1 says on standard error how the picture is drawn
+//   ZANDORK_VERBOSE     1 says on standard error how the picture is drawn, the pace and
+//                       where the data is, and lets the sound library's own complaints
+//                       through
 
 #include <SDL.h>
 #include <unistd.h>
@@ -32,6 +34,8 @@
 #include <vector>
 
 #include "files/printable.h"
+#include "hosts/sdl/message_box.h"
+#include "hosts/sdl/quiet_sound_library.h"
 #include "hosts/sdl/window_port.h"
 #include "kit/audio/speaker_pump.h"
 #include "kit/input/input_tap.h"
@@ -58,20 +62,16 @@ const char* env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
-// A fault that stops the game, on standard error; started from a desktop menu nobody
-// reads that, so with no terminal it is shown in a message box as well.
-void tellFatal(const std::string& message) {
-    std::fprintf(stderr, "zandork: %s\n", message.c_str());
-    if (isatty(STDERR_FILENO) || isatty(STDOUT_FILENO)) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork", message.c_str(),
-                             nullptr);
+bool withoutTerminal() {
+    return !isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO);
 }
 
-std::filesystem::path programPath(const char* argv0) {
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return self;
-    return std::filesystem::absolute(argv0, ec);
+// A fault that stops the game, on standard error; started from a desktop menu nobody
+// reads that, so with no terminal it is shown in a message box as well, which an end
+// signal closes.
+void tellFatal(const std::string& message) {
+    std::fprintf(stderr, "zandork: %s\n", message.c_str());
+    if (withoutTerminal()) zk::sdl::showErrorUntilClosedOrEnded(message);
 }
 
 }  // namespace
@@ -81,9 +81,13 @@ int main(int argc, char** argv) {
     zk::keepStandardStreamsOpen();
     std::vector<std::string> warnings;
     zk::Settings settings = zk::loadSettings(env, warnings);
-    const std::filesystem::path data =
-        zk::findDataDirectory(settings.data, env, programPath(argv[0]), warnings);
+    const std::filesystem::path program = zk::runningProgram(argv[0]);
+    const std::filesystem::path data = zk::findDataDirectory(settings.data, env, program, warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "zandork: %s\n", w.c_str());
+    if (settings.data.empty() && !zk::holdsGameData(data)) {
+        tellFatal(zk::noGameDataMessage(env, program));
+        return 1;
+    }
     if (std::error_code ec; !std::filesystem::is_directory(data, ec)) {
         tellFatal(zk::text::printable(data.string(), zk::text::kShownNameBytes) +
                   ": no such directory; the game's files are looked for there "
@@ -98,11 +102,18 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const char* verbose = env("ZANDORK_VERBOSE");
     const bool sayHow = verbose && zk::yesNo(verbose).value_or(false);
+    // Without a sound device the sound library would fill standard error with its search;
+    // the one line "no sound (...)" says it.
+    if (!sayHow) zk::sdl::quietSoundLibrary();
 
+    // A fault of the game's own files, said again in a box once the window is gone.
+    std::string dataFault;
+    int code = 1;
     try {
         zk::sdl::WindowOptions options;
         options.settings = settings;
-        options.screenshotFallback = std::filesystem::absolute(data).lexically_normal().string();
+        // Without a home for pictures a screenshot says so: never into the game's data.
+        options.screenshotFallback.clear();
         if (sayHow) options.startedAt = startedAt;
         zk::sdl::WindowPort port(options);
 
@@ -187,25 +198,32 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zandork: picture: %s; data: %s\n",
                          port.pictureDescription().c_str(),
                          zk::text::printable(data.string(), zk::text::kShownNameBytes).c_str());
-        // The pace in use, said at start: the display's, or the modelled display's.
+        // The pace in use: the display's, or the modelled display's; said when asked
+        // for, or when the display's pace was asked for and cannot be had.
         const double hz = settings.displayLocked ? port.displayRefreshHz() : 0;
-        if (settings.displayLocked) runner.say(zk::lockToDisplay(runner.machine(), hz));
-        if (hz <= 0) runner.say(zk::describeMachinePace(runner.machine(), settings.fps));
+        if (settings.displayLocked) {
+            const std::string locked = zk::lockToDisplay(runner.machine(), hz);
+            if (sayHow || hz <= 0) runner.say(locked);
+        }
+        if (hz <= 0 && (sayHow || settings.displayLocked))
+            runner.say(zk::describeMachinePace(runner.machine(), settings.fps));
 
         zk::installEndSignals();
-        const int code = runner.run(args);
+        code = runner.run(args);
         // The game's own last words on a fault (a data file it could not use) went to
-        // standard output.
+        // standard output; where they were read from, and what to do, to standard error.
         const auto& printed = runner.machine().dos.printed();
-        if (code != 0 && code != zk::kForcedEndExitCode && !printed.empty() &&
-            !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO))
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kraventolimus Zandork",
-                                     printed.back().c_str(), nullptr);
+        if (code != 0 && code != zk::kForcedEndExitCode && !printed.empty()) {
+            const std::string advice = zk::dataFaultAdvice(data);
+            std::fprintf(stderr, "zandork: %s\n", advice.c_str());
+            dataFault = printed.back() + "\n\n" + advice;
+        }
         (void)runner.finish();
         zk::restoreEndSignals();
-        return code;
     } catch (const std::exception& e) {
         tellFatal(e.what());
         return 1;
     }
+    if (!dataFault.empty() && withoutTerminal()) zk::sdl::showErrorUntilClosedOrEnded(dataFault);
+    return code;
 }
