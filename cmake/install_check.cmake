@@ -51,8 +51,9 @@ foreach(f ${shipped_files})
   endif()
 endforeach()
 
-# The desktop entry starts an installed program and shows an installed icon, large and
-# scalable.
+# The desktop entry starts the installed program by its full path (a menu's PATH seldom
+# holds the prefix's bin) and shows an installed icon, large and scalable. (A path that
+# needs quoting in the entry is tried by tests/window/desktop_entry.sh.)
 file(GLOB entries ${PREFIX}/share/applications/*.desktop)
 if(NOT entries)
   message(FATAL_ERROR "the install has no desktop entry")
@@ -60,10 +61,10 @@ endif()
 foreach(entry ${entries})
   file(STRINGS ${entry} exec REGEX "^Exec=")
   file(STRINGS ${entry} icon REGEX "^Icon=")
-  string(REGEX REPLACE "^Exec=([^ ]*).*" "\\1" exec "${exec}")
+  string(REGEX REPLACE "^Exec=\"?([^\"]*)\"?$" "\\1" exec "${exec}")
   string(REGEX REPLACE "^Icon=" "" icon "${icon}")
-  if(NOT EXISTS ${PREFIX}/bin/${exec})
-    message(FATAL_ERROR "${entry} starts ${exec}, which is not installed in bin/")
+  if(NOT exec STREQUAL "${PREFIX}/bin/zandork")
+    message(FATAL_ERROR "${entry} starts \"${exec}\", not the installed ${PREFIX}/bin/zandork")
   endif()
   foreach(size 32x32 64x64 128x128 256x256)
     if(NOT EXISTS ${PREFIX}/share/icons/hicolor/${size}/apps/${icon}.png)
