@@ -195,7 +195,7 @@ TEST(Screenshot, WritesNativeAndShownPicturesWithoutOverwriting) {
     EXPECT_NE(error.find((dir / "missing").string()), std::string::npos) << error;
 }
 
-TEST(Screenshot, PicturesDirectoryFromUserDirs) {
+TEST(Screenshot, PicturesDirectoryFromUserDirsOrOneOfTheGamesOwn) {
     struct Case {
         const char* text;
         std::optional<std::string> want;
@@ -223,8 +223,25 @@ TEST(Screenshot, PicturesDirectoryFromUserDirs) {
         return nullptr;
     };
     EXPECT_EQ(picturesDirectory(env, "/fallback"), (dir / "Shots").string());
+    // Named but not there, as where none is named: a folder of the game's own under the
+    // home's pictures, made then; never the fallback (the window gives none, so a shot
+    // never lands among the game's data).
     std::filesystem::remove(dir / "Shots");
-    EXPECT_EQ(picturesDirectory(env, "/fallback"), "/fallback");  // named but not there
+    EXPECT_EQ(picturesDirectory(env, "/fallback"), (dir / "Pictures/zandork").string());
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Pictures/zandork"));
+    auto homeless = [](const char*) -> const char* { return nullptr; };
+    EXPECT_EQ(picturesDirectory(homeless, "/fallback"), "/fallback");
+    // A home where no folder can be made: the fallback.
+    std::ofstream(dir / "file-home") << "x";
+    const std::string fileHome = (dir / "file-home").string();
+    auto badHome = [&](const char* name) -> const char* {
+        return std::string(name) == "HOME" ? fileHome.c_str() : nullptr;
+    };
+    EXPECT_EQ(picturesDirectory(badHome, ""), "");
+    std::string error;
+    const RgbImage picture{kPictureWidth, kPictureHeight, blackPicture()};
+    EXPECT_FALSE(writeScreenshots("", "shot", picture, picture, &error));
+    EXPECT_NE(error.find("no pictures folder"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ std::optional<std::string> picturesFromUserDirs(std::string_view text, const std
 
 std::string picturesDirectory(const EnvLookup& env, const std::string& fallback) {
     if (const char* dir = env("XDG_PICTURES_DIR"); dir && isDirectory(dir)) return dir;
+    std::error_code ec;
     const char* homeVar = env("HOME");
     const std::string home = homeVar ? homeVar : "";
     std::string config;
@@ -71,7 +72,13 @@ std::string picturesDirectory(const EnvLookup& env, const std::string& fallback)
             if (auto dir = picturesFromUserDirs(text, home); dir && isDirectory(*dir)) return *dir;
         }
     }
-    if (!home.empty() && isDirectory(home + "/Pictures")) return home + "/Pictures";
+    // Never the game's data folder, nor wherever the game was started: a folder of its own
+    // beside the player's other pictures.
+    if (!home.empty() && home.front() == '/') {
+        const fs::path ours = fs::path(home) / "Pictures" / "zandork";
+        fs::create_directories(ours, ec);
+        if (isDirectory(ours.string())) return ours.string();
+    }
     return fallback;
 }
 
@@ -80,7 +87,14 @@ std::optional<std::vector<std::string>> writeScreenshots(const std::string& dire
                                                          const RgbImage& native,
                                                          const RgbImage& shown,
                                                          std::string* error) {
-    const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
+    if (directory.empty()) {
+        if (error)
+            *error =
+                "no pictures folder to put it in: set XDG_PICTURES_DIR, or HOME for "
+                "~/Pictures/zandork";
+        return std::nullopt;
+    }
+    const fs::path dir(directory);
     const std::string size = "-" + std::to_string(shown.width) + "x" + std::to_string(shown.height);
     std::string name = stem;
     std::error_code ec;
