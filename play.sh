@@ -16,8 +16,32 @@ fi
 scripts/install-deps.sh play
 # The same build as ./test.sh's, so that neither redoes the other's work; zandork_game is
 # everything `cmake --install build` puts in place.
+[ -x build/zandork ] || echo "The first build takes a few minutes; later ones only redo what changed."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target zandork_game
+
+# The build's progress on one line; the compiler's own lines go to a log, shown when the
+# build fails.
+log=build/play-build.log
+show_progress() {
+    local line percent shown=""
+    : >"$log"
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        [[ "$line" =~ ^\[\ *([0-9]+)%\] ]] || continue
+        percent="${BASH_REMATCH[1]}"
+        [ "$percent" = "$shown" ] && continue
+        shown="$percent"
+        [ -t 1 ] && printf '\rBuilding: %3d%%' "$percent"
+    done
+    [ -t 1 ] && printf '\r\033[K'
+    return 0
+}
+if ! cmake --build build -j"$(nproc)" --target zandork_game 2>&1 | show_progress; then
+    echo "The build failed. Its last lines (all of it: $log):" >&2
+    tail -n 25 "$log" >&2
+    exit 1
+fi
+echo "Built."
 
 # "best" lives in a per-user directory so a rebuild never loses a best time.
 data="${XDG_DATA_HOME:-$HOME/.local/share}/zandork"
@@ -27,5 +51,13 @@ for f in build/data/*; do
     if [ "$name" = "best" ] && [ -e "$data/best" ]; then continue; fi
     cp -f "$f" "$data/$name"
 done
+settings="${XDG_CONFIG_HOME:-$HOME/.config}/zandork/settings.ini"
+cat <<HOW
+How to play: any key at the title starts a game. Arrows (or W A S D) steer, Space fires,
+Enter pauses (Left and Right set the sound there), Esc quits. Wreck every ground target
+of a mission to win it. Alt+Enter: fullscreen; F12: a screenshot.
+Settings: ${settings/#$HOME/\~} (keys, window, sound, pace; README.md lists them all)
+Best times: ${data/#$HOME/\~}/best
+HOW
 cd "$data"
 exec "$OLDPWD/build/zandork" "$@"
