@@ -55,7 +55,7 @@ settings="${XDG_CONFIG_HOME:-$HOME/.config}/zandork/settings.ini"
 cat <<HOW
 How to play: any key at the title starts a game. Arrows (or W A S D) steer, Space fires,
 Enter pauses (Left and Right set the sound there), Esc quits. Wreck every ground target
-of a mission to win it. Alt+Enter: fullscreen; F12: a screenshot.
+of a mission to win it. F1: help; F2: options; Alt+Enter: fullscreen; F12: a screenshot.
 Settings: ${settings/#$HOME/\~} (keys, window, sound, pace; README.md lists them all)
 Best times: ${data/#$HOME/\~}/best
 HOW
