@@ -13,9 +13,7 @@ the same place in every piece of a kind, so pieces join end to end.
 
 import math
 
-from artlib import (blank, copy, put, fill_rect, hash2, pnoise, poly_dist, near_path,
-                    ground_beyond_void)
-from artlib import draw_paths
+from artlib import blank, copy, put, fill_rect, hash2, pnoise, draw_paths, ground_beyond_void
 from make_blocks import centreline, path_tile
 
 TAU = 2 * math.pi
