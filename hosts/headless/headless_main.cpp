@@ -9,6 +9,7 @@
 
 #include "files/printable.h"
 #include "hosts/headless/headless_run.h"
+#include "hosts/headless/headless_verify.h"
 #include "kit/run/end_signals.h"
 #include "kit/run/standard_streams.h"
 #include "kit/settings/data_home.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
                   << ": no such directory; the game's files are looked for there (--data)\n";
         return 1;
     }
+    if (!options.verifyPath.empty()) return zk::verifyRunFile(options);
     zk::Runner runner(zk::headlessMachine(options));
     runner.setStartSound(static_cast<uint8_t>(options.startSound));
     zk::HeadlessRun taps(options, std::move(script));
@@ -90,5 +92,6 @@ int main(int argc, char** argv) {
     zk::installEndSignals();
     int exitCode = runner.run(options.gameArgs);
     if (!runner.finish() && exitCode == 0) exitCode = 1;
+    if (exitCode == 0 && !options.runOutPath.empty() && !zk::writeRunOut(options)) exitCode = 1;
     return exitCode;
 }

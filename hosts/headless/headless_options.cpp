@@ -37,6 +37,13 @@ const char* headlessUsage() {
            "                      exit 0 and a last trace line {\"replay\":\"won\",...} when\n"
            "                      it is won, exit 4 and \"lost\" (or \"unfinished\" when the\n"
            "                      recording runs out first) otherwise\n"
+           "  --run-out FILE      with --replay: the run the recording flies (a run file,\n"
+           "                      docs/source-formats.md), written once the mission is won\n"
+           "  --verify FILE       play the run in FILE on the data and check that it wins in\n"
+           "                      exactly the time it claims, on the files it was flown on:\n"
+           "                      exit 0 (\"mission N in T time points, verified on this\n"
+           "                      data\"), 3 when a data file differs, 4 when it does not\n"
+           "                      win as claimed, 1 when it cannot be read\n"
            "  --wav FILE          the speaker, as a 44100 Hz WAV\n"
            "  --data DIR          where the game's files are (default: found as the window\n"
            "                      finds them: ZANDORK_DATA or the data setting, else the\n"
@@ -147,8 +154,9 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
             continue;
         }
         static constexpr std::string_view kWithValue[] = {
-            "--input", "--flips", "--shot", "--shot-at", "--trace",  "--trace-detail", "--demo-out",
-            "--wav",   "--data",  "--fps",  "--mission", "--replay", "--hold"};
+            "--input",        "--flips",    "--shot", "--shot-at", "--trace",
+            "--trace-detail", "--demo-out", "--wav",  "--data",    "--fps",
+            "--mission",      "--replay",   "--hold", "--verify",  "--run-out"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
             return fail("unknown option " + text::printable(arg));
         }
@@ -160,8 +168,9 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
         } else {
             return fail(arg + " needs a value");
         }
-        static constexpr std::string_view kFiles[] = {"--input",  "--trace", "--demo-out",
-                                                      "--replay", "--wav",   "--data"};
+        static constexpr std::string_view kFiles[] = {"--input",  "--trace",  "--demo-out",
+                                                      "--replay", "--wav",    "--data",
+                                                      "--verify", "--run-out"};
         if (value.empty() &&
             std::find(std::begin(kFiles), std::end(kFiles), arg) != std::end(kFiles))
             return fail(arg + " needs a file name");
@@ -196,6 +205,10 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
         } else if (arg == "--data") {
             options.dataDirectory = value;
             options.dataGiven = true;
+        } else if (arg == "--verify") {
+            options.verifyPath = value;
+        } else if (arg == "--run-out") {
+            options.runOutPath = value;
         } else if (arg == "--flips") {
             if (!isDigits(value) || !parseNumber(value, options.maxFlips) || options.maxFlips < 1) {
                 return fail("--flips wants a count of 1 or more, not \"" + text::printable(value) +
@@ -225,6 +238,10 @@ bool parseHeadlessCommandLine(const std::vector<std::string>& args, HeadlessOpti
         return fail("--shot and --shot-at need a build that writes PNG files");
     if (!options.replayPath.empty() && options.startMission == 0)
         return fail("--replay needs --mission: a recording belongs to one mission");
+    if (!options.runOutPath.empty() && options.replayPath.empty())
+        return fail("--run-out needs --replay: it is the run a recording flies");
+    if (!options.verifyPath.empty() && (!options.replayPath.empty() || !options.inputPath.empty()))
+        return fail("--verify plays the run alone; leave out --replay and --input");
     if (!options.replayPath.empty() && !options.inputPath.empty())
         return fail("--replay and --input both give the keys; use one");
     if (!options.inputPath.empty())

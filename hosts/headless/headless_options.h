@@ -35,6 +35,11 @@ struct HeadlessOptions {
     std::string wavPath;
     std::string dataDirectory = ".";
     bool dataGiven = false;  // --data: else the runner finds the player's data itself
+    // --verify: a run played on the data and checked against what it claims; nothing
+    // else is done.
+    std::string verifyPath;
+    // --run-out: with --replay, the run the recording flies, as a run file.
+    std::string runOutPath;
     bool ega = false;
     int fps = 35;                       // 0 runs unpaced
     bool paceReport = false;            // how long each page was shown, on standard error

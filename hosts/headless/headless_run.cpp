@@ -3,6 +3,7 @@
 #include "kit/run/pacing.h"
 #include "kit/taps/demo_out_tap.h"
 #include "kit/taps/end_signal_tap.h"
+#include "kit/taps/kept_run_tap.h"
 #include "kit/taps/pace_report_tap.h"
 #include "kit/taps/screenshot_tap.h"
 #include "kit/taps/trace_tap.h"
@@ -30,6 +31,9 @@ HeadlessRun::HeadlessRun(const HeadlessOptions& options, std::vector<ScriptEvent
     if (!options.holdScreen.empty())
         taps_.push_back(std::make_unique<HoldTap>(options.holdScreen, trace));
     taps_.push_back(std::make_unique<EndSignalTap>());
+    // A game played from keys (a window's recording) keeps the runs of its best times as
+    // the window did; a replayed recording is no game of the player's.
+    if (options.replayPath.empty()) taps_.push_back(std::make_unique<KeptRunTap>());
     if (!options.wavPath.empty()) taps_.push_back(std::make_unique<WavTap>(options.wavPath));
     auto keys = std::make_unique<KeyScriptTap>(std::move(script));
     keys_ = keys.get();

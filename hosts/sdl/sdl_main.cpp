@@ -50,6 +50,7 @@
 #include "kit/settings/data_home.h"
 #include "kit/settings/kept_settings.h"
 #include "kit/settings/settings.h"
+#include "kit/taps/kept_run_tap.h"
 #include "kit/taps/key_recording_tap.h"
 #include "kit/taps/pace_report_tap.h"
 #include "kit/taps/trace_tap.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
         runner.add(input);
         zk::SpeakerPump speaker(port, 44100, settings.volume);
         runner.add(speaker);
+        zk::KeptRunTap keptRuns;  // the flight of every best time, beside "best"
+        runner.add(keptRuns);
         // The window's own words: the keys on the title, help, options, notices.
         zk::Overlay overlay(settings, zk::loadOverlayFont(data));
         runner.add(overlay);

@@ -35,6 +35,7 @@
 #include "kit/run/real_time.h"
 #include "kit/run/runner.h"
 #include "kit/settings/settings.h"
+#include "kit/taps/kept_run_tap.h"
 #include "kit/taps/key_recording_tap.h"
 #include "kit/taps/key_script_tap.h"
 #include "kit/taps/replay_tap.h"
@@ -94,6 +95,8 @@ int playByHand(const zk::Settings& settings, const zk::MachineConfig& config) {
     runner.add(speaker);
     zk::web::BestTimesMirror best;
     runner.add(best);
+    zk::KeptRunTap keptRuns;  // beside "best" in the page's files; its storage comes later
+    runner.add(keptRuns);
     zk::RealTimeRules rules;
     rules.lagNs = kBehindPageNs;
     rules.longestBusyNs = kLongestBusyNs;
