@@ -24,7 +24,7 @@ set(ZANDORK_PAGE ${CMAKE_SOURCE_DIR}/hosts/web/page CACHE PATH "The page around 
 # The page's scripts, built into zandork.js in this order: each may use the ones before
 # it as it loads, and main.js wires them all (hosts/web/page/shared.js says how).
 set(ZANDORK_PAGE_SCRIPTS shared terminal game_exports storage settings picture audio input
-    overlay settings_panel main)
+    overlay settings_panel help touch main)
 list(TRANSFORM ZANDORK_PAGE_SCRIPTS PREPEND ${ZANDORK_PAGE}/)
 list(TRANSFORM ZANDORK_PAGE_SCRIPTS APPEND .js)
 set(ZANDORK_PRE_JS)
@@ -34,15 +34,17 @@ foreach(script ${ZANDORK_PAGE_SCRIPTS})
 endforeach()
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS hosts/web/*.cpp)
 add_executable(zandork-web ${WEB_SOURCES})
+# index.html is copied beside it and built into the one-file page when they link, so a
+# change to it alone links them again.
 set_target_properties(zandork-web PROPERTIES OUTPUT_NAME zandork RUNTIME_OUTPUT_DIRECTORY ${ZANDORK_SITE}
-                      LINK_DEPENDS "${ZANDORK_PAGE_SCRIPTS}")
+                      LINK_DEPENDS "${ZANDORK_PAGE_SCRIPTS};${ZANDORK_PAGE}/index.html")
 target_link_libraries(zandork-web PRIVATE zandork_kit)
 zandork_layer_headers(zandork-web hosts/web)
 # ASYNCIFY lets the game's blocking loops hand the browser the thread and carry on
 # where they were, so no screen is rewritten as a callback.
 set(ZANDORK_WEB_LINK -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
-    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_zk_page_view,_zk_recording_text,_malloc,_free
+    -sEXPORTED_FUNCTIONS=_main,_zk_dom_key,_zk_page_view,_zk_recording_text,_zk_settings_form,_zk_settings_with,_zk_key_name,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall
     ${ZANDORK_PRE_JS}
     --embed-file ${ZANDORK_NATIVE_DATA}@/data)
@@ -50,7 +52,7 @@ target_link_options(zandork-web PRIVATE ${ZANDORK_WEB_LINK})
 # The same page in one file, with the code and the wasm inside: it opens from file://.
 add_executable(zandork-single ${WEB_SOURCES})
 set_target_properties(zandork-single PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/single
-                      LINK_DEPENDS "${ZANDORK_PAGE_SCRIPTS}")
+                      LINK_DEPENDS "${ZANDORK_PAGE_SCRIPTS};${ZANDORK_PAGE}/index.html")
 target_link_libraries(zandork-single PRIVATE zandork_kit)
 zandork_layer_headers(zandork-single hosts/web)
 target_link_options(zandork-single PRIVATE ${ZANDORK_WEB_LINK} -sSINGLE_FILE=1)
@@ -89,5 +91,10 @@ add_test(NAME web.PageAsAPlayerMeetsIt
 add_test(NAME web.PageKeepsRecords
          COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/records_test.mjs ${ZANDORK_SITE}
                  ${CMAKE_BINARY_DIR}/screenshots)
+# The page around the game: touch controls on phones and tablets, the help and the
+# settings form holding the game, the form's changes kept, the end screen's play again.
+add_test(NAME web.PageAroundTheGame
+         COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/page_around_test.mjs ${ZANDORK_SITE}
+                 ${CMAKE_BINARY_DIR}/screenshots)
 set_tests_properties(web.PageReplaysMission1 web.PageReplaysMission9 web.PageAsAPlayerMeetsIt
-                     web.PageKeepsRecords PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+                     web.PageKeepsRecords web.PageAroundTheGame PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -146,7 +146,8 @@ void PagePort::forgetHeld() {
 }
 
 bool PagePort::away() const {
-    return pageHidden();
+    // The page's help and settings hold the game as a hidden tab does.
+    return pageHidden() || pageHoldsGame();
 }
 
 // --- the page's clock ---------------------------------------------------------------------

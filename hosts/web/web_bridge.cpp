@@ -21,6 +21,7 @@ EM_JS(int, zk_take_input, (double* out, int max), {
     return n;
 });
 EM_JS(int, zk_page_hidden, (), { return Module.zkPage.hidden() ? 1 : 0; });
+EM_JS(int, zk_page_holds, (), { return Module.zkPage.holds() ? 1 : 0; });
 EM_JS(double, zk_refresh_hz, (), { return Module.zkPage.refreshHz() || 0; });
 EM_JS(char*, zk_search, (), {
     const s = Module.zkPage.search() || "";
@@ -105,6 +106,10 @@ std::vector<PageEvent> takeInput() {
 
 bool pageHidden() {
     return zk_page_hidden() != 0;
+}
+
+bool pageHoldsGame() {
+    return zk_page_holds() != 0;
 }
 
 double pageNowMs() {

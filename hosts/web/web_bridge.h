@@ -28,6 +28,9 @@ std::vector<PageEvent> takeInput();
 
 // True while the tab is hidden: the game then stands still.
 bool pageHidden();
+// True while the page holds the game: its help or settings are open over the picture,
+// and the game stands still as it does while the tab is hidden.
+bool pageHoldsGame();
 // The page's clock in milliseconds (the clock events are stamped with).
 double pageNowMs();
 // The measured refresh rate of the display the page is on; 0 while unknown.

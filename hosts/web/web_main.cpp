@@ -75,8 +75,8 @@ void restoreBestTimes() {
 }
 
 // The game played, the player at the keys: input, sound, the best times kept, standing
-// still while hidden, the page's clock, the picture, and the keys recorded for a
-// download (kRecordingFile).
+// still while the tab is hidden or the page holds it (its help, its settings), the
+// page's clock, the picture, and the keys recorded for a download (kRecordingFile).
 int playByHand(const zk::Settings& settings, const zk::MachineConfig& config) {
     restoreBestTimes();
     zk::web::PagePort port(settings.bindings);

@@ -148,7 +148,7 @@ export async function waitFor(page, fn, arg, timeout, what) {
 }
 
 // The newest frame the game presented, as a plain array of RGBA bytes.
-async function frameBytes(page) {
+export async function frameBytes(page) {
     const b64 = await page.evaluate(() => {
         const bytes = Module.zkPage.frameBytes();
         let s = '';
@@ -164,7 +164,7 @@ function colourCount(bytes) {
     return seen.size;
 }
 
-function findShip(bytes) {
+export function findShip(bytes) {
     let n = 0;
     let sumX = 0;
     let sumY = 0;
@@ -183,7 +183,7 @@ function findShip(bytes) {
 
 // The ship standing still for a second and a half with no key held: it rises over the
 // mission's banner first, and after a move it glides on to its next resting place.
-async function shipAtRest(page, what) {
+export async function shipAtRest(page, what) {
     const deadline = Date.now() + 30_000;
     let at = null;
     let since = Date.now();
@@ -398,11 +398,13 @@ async function play(context, shotDir, say) {
     await waitForTitle(page, 'the title of the second game', before);
     say('a key on the overlay starts a new game at the title');
 
-    // The settings panel: what is typed there never reaches the game, Save keeps it,
-    // the view follows aspect at once, Reset empties it.
+    // The settings text under "advanced": what is typed there never reaches the game,
+    // Save keeps it, the view follows aspect at once, Reset empties it.
     const keysBefore = await page.evaluate(() => Module.zkPage.stats().keyEvents);
     await page.click('#zk-settings');
     check(await page.isVisible('#zk-settings-panel'), 'the settings button opens no panel');
+    await page.click('#zk-settings-advanced summary');
+    await page.click('#zk-settings-text');
     await page.keyboard.type('[window]\naspect = square\n');
     await page.click('#zk-settings-save');
     check(await stored(page, 'settings.ini') === '[window]\naspect = square\n',

@@ -42,5 +42,39 @@
         return text;
     }
 
-    parts.gameExports = { exported: exported, writeAscii: writeAscii, takeText: takeText };
+    // `text` as UTF-8 with its terminating NUL in memory from malloc; the caller frees it
+    // (Module._free). 0 when the game cannot take it yet.
+    function giveText(text) {
+        var malloc = exported('malloc');
+        if (!malloc) return 0;
+        var bytes = new TextEncoder().encode(String(text));
+        var at = malloc(bytes.length + 1);
+        if (!at) return 0;
+        var heap = wasmBytes();
+        heap.set(bytes, at);
+        heap[at + bytes.length] = 0;
+        return at;
+    }
+
+    // The export `name` called with these texts, its text answer taken; null when the
+    // game cannot answer yet.
+    function askWithText(name, texts) {
+        var f = exported(name);
+        var free = exported('free');
+        if (!f || !free) return null;
+        var given = texts.map(giveText);
+        try {
+            if (given.some(function (at) { return !at; })) return null;
+            return takeText(f.apply(null, given));
+        } finally {
+            given.forEach(function (at) { if (at) free(at); });
+        }
+    }
+
+    parts.gameExports = {
+        exported: exported,
+        writeAscii: writeAscii,
+        takeText: takeText,
+        askWithText: askWithText,
+    };
 })(Module['zkParts']);

@@ -1,7 +1,9 @@
 // The player's hands: keys by their place on the keyboard, and the first standard
-// gamepad, as [kind, a, b, time] events for the C++ side to take. A key is the game's
-// unless the settings panel has the keys, the page keeps it for itself (Alt+Enter for
-// fullscreen), or the game has ended: then any key asks for another.
+// gamepad, and the touch controls as the buttons of a gamepad, as [kind, a, b, time]
+// events for the C++ side to take. A key is the game's unless a page of the page's own
+// (help, settings) has the keys, the page keeps it for itself (Alt+Enter for fullscreen,
+// F1 for the help, F2 for the settings), or the game has ended: then any key asks for
+// another.
 
 (function (parts) {
     'use strict';
@@ -77,8 +79,16 @@
         heldKeys.clear();
     }
 
+    // The page's own keys, as the window's help and options keys.
+    var PAGE_KEYS = { F1: function () { parts.help.toggle(); }, F2: function () { parts.settingsPanel.toggle(); } };
+
     function onKey(e, down) {
-        if (parts.settingsPanel.isOpen() || typingIn(e.target)) return;
+        if (down && PAGE_KEYS[e.code] && !e.altKey && !e.ctrlKey && !e.metaKey && !typingIn(e.target)) {
+            e.preventDefault();
+            if (!e.repeat) PAGE_KEYS[e.code]();
+            return;
+        }
+        if (parts.pageHoldsGame() || typingIn(e.target)) return;
         if (down) parts.audio.start();
         parts.overlay.hideStartHint();
         if (!down && swallowed.has(e.code)) {
@@ -171,6 +181,22 @@
         }
     }
 
+    // The touch controls: buttons of the standard layout, held apart from a real pad's.
+    var touchHeld = new Set();
+
+    function touchButton(button, down) {
+        if (down === touchHeld.has(button)) return;
+        if (down) touchHeld.add(button);
+        else touchHeld.delete(button);
+        push(2, button, down ? 1 : 0, now());
+        if (down && parts.overlay.endedShown()) parts.overlay.askRestart();
+    }
+
+    function releaseTouch(time) {
+        touchHeld.forEach(function (b) { push(2, b, 0, time); });
+        touchHeld.clear();
+    }
+
     // At most `most` events when given (the rest wait for the next call), all otherwise.
     function takeInput(most) {
         pollPads();
@@ -186,12 +212,15 @@
         var t = now();
         releaseKeys(t);
         releasePad(t);
+        releaseTouch(t);
+        parts.touch.letGo();
         pad.index = -1;
     }
 
     parts.input = {
         onKey: onKey,
         pollPads: pollPads,
+        touchButton: touchButton,
         takeInput: takeInput,
         letGo: letGo,
         // What waits for the game is dropped: the game has ended, or another begins.

@@ -14,6 +14,12 @@
     var input = parts.input;
     var overlay = parts.overlay;
 
+    // The page holds the game while a page of its own is open over it: the C++ side
+    // reads this (PagePort::away) and stands the game still, as for a hidden tab.
+    parts.pageHoldsGame = function () {
+        return parts.help.isOpen() || parts.settingsPanel.isOpen();
+    };
+
     function button(id, action) {
         var b = byId(id);
         if (!b) return;
@@ -39,7 +45,9 @@
         window.addEventListener('pointerdown', function (e) {
             audio.start();
             overlay.hideStartHint();
-            if (overlay.endedShown() && !parts.settingsPanel.isOpen() && stage && stage.contains(e.target)) {
+            // A click on the end screen plays again, unless it is on one of its buttons.
+            var onButton = e.target && e.target.closest && e.target.closest('button, a, summary, pre');
+            if (overlay.endedShown() && !parts.pageHoldsGame() && stage && stage.contains(e.target) && !onButton) {
                 overlay.askRestart();
             }
         });
@@ -54,10 +62,20 @@
 
         button('zk-fullscreen', overlay.toggleFullscreen);
         button('zk-sound', audio.toggleMute);
-        button('zk-recording', function () {
+        var saveRecording = function () {
             if (!storage.saveRecording()) print('There is no recording to save yet.', true);
+        };
+        button('zk-recording', saveRecording);
+        button('zk-again-play', overlay.askRestart);
+        Array.prototype.forEach.call(document.querySelectorAll('.zk-download-rec'), function (b) {
+            b.addEventListener('click', function () { saveRecording(); b.blur(); });
+        });
+        Array.prototype.forEach.call(document.querySelectorAll('.zk-open-help'), function (b) {
+            b.addEventListener('click', function () { parts.help.open(); });
         });
         parts.settingsPanel.wire(button);
+        parts.help.wire(button);
+        parts.touch.wire();
         picture.layout();
         audio.showButton();
         window.requestAnimationFrame(animationFrame);
@@ -69,6 +87,7 @@
         'audioQueuedMs': audio.queuedMs,
         'takeInput': input.takeInput,
         'hidden': function () { return hasDom ? !!document.hidden : false; },
+        'holds': function () { return parts.pageHoldsGame(); },
         'storageGet': storage.get,
         'storedBest': storage.storedBest,
         'storeBest': storage.storeBest,
@@ -95,6 +114,7 @@
         'bestHex': storage.bestHex,
         'exitCode': overlay.exitCode,
         'endedShown': overlay.endedShown,
+        'touchShown': function () { return parts.touch.shown(); },
         'frameBytes': picture.frameBytes,
         'view': function () {
             var view = parts.settings.view();

@@ -1,6 +1,6 @@
 // What the page shows over the picture: "Loading..." until the first picture, "click or
-// press a key" until sound may start, "play again" at the end; and the stage in
-// fullscreen.
+// press a key" until sound may start, the end screen with "play again" when a game has
+// ended; and the stage in fullscreen.
 
 (function (parts) {
     'use strict';
@@ -38,13 +38,32 @@
         hideStartHint();
         var box = byId('zk-again');
         if (box) {
+            var title = byId('zk-again-title');
+            if (title) title.textContent = exitCode ? 'The game stopped' : 'Thanks for playing';
             var note = byId('zk-again-code');
             if (note) {
                 note.textContent = exitCode ? 'The game ended with exit code ' + exitCode + '.' : '';
                 note.hidden = !exitCode;
             }
+            var how = byId('zk-again-how');
+            if (how) {
+                how.textContent = parts.touch.shown() ? 'or tap FIRE, or press any key'
+                    : 'or press any key, or a button of the gamepad';
+            }
+            var best = byId('zk-again-best');
+            if (best) best.textContent = bestLine();
             box.hidden = false;
         }
+    }
+
+    // The missions with a best time, as the results show them.
+    function bestLine() {
+        var times = parts.storage.bestTimes();
+        var kept = [];
+        for (var m = 0; times && m < times.length; ++m) {
+            if (times[m] !== 0xffff) kept.push('mission ' + (m + 1) + ': ' + times[m]);
+        }
+        return kept.length ? 'Best times: ' + kept.join(' · ') : 'No best time yet: win a mission to set one.';
     }
 
     function askRestart() {

@@ -196,6 +196,12 @@
         bestStoredElsewhere: bestStoredElsewhere,
         // The best times the game holds, as it last heard them from the page's storage.
         bestHex: function () { return gameBest; },
+        // The ten times stored now, missions 1 to 10 (65535: none yet); null when none
+        // are stored or what is stored cannot be read.
+        bestTimes: function () {
+            var now = storageGet(BEST);
+            return now === null ? null : bestTimes(now);
+        },
         saveRecording: saveRecording,
     };
 })(Module['zkParts']);
