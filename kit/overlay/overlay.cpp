@@ -41,7 +41,7 @@ E cycled(E value, int count, int step) {
 }  // namespace
 
 Overlay::Overlay(Settings& settings, std::optional<OverlayFont> font)
-    : settings_(settings), font_(std::move(font)), keptLines_(optionLines(settings)) {
+    : settings_(settings), font_(font), keptLines_(optionLines(settings)) {
     bestTimes_.fill(0xFFFF);
 }
 
