@@ -50,7 +50,7 @@
             for (var m = first; m < first + 5; ++m) {
                 var cell = document.createElement('td');
                 var t = times ? times[m] : 0xffff;
-                cell.textContent = 'Mission ' + (m + 1) + ': ' + (t === 0xffff ? '—' : t);
+                cell.textContent = (m + 1) + ': ' + (t === 0xffff ? '—' : t);
                 row.appendChild(cell);
             }
             table.appendChild(row);
