@@ -29,6 +29,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,12 +48,16 @@
 #include "kit/run/real_time.h"
 #include "kit/run/runner.h"
 #include "kit/run/standard_streams.h"
+#include "kit/run/text.h"
+#include "kit/runs/run_file.h"
+#include "kit/runs/run_store.h"
 #include "kit/settings/data_home.h"
 #include "kit/settings/kept_settings.h"
 #include "kit/settings/settings.h"
 #include "kit/taps/kept_run_tap.h"
 #include "kit/taps/key_recording_tap.h"
 #include "kit/taps/pace_report_tap.h"
+#include "kit/taps/run_replay_tap.h"
 #include "kit/taps/trace_tap.h"
 #include "machine/machine.h"
 
@@ -74,6 +79,18 @@ void tellFatal(const std::string& message) {
     std::fprintf(stderr, "zandork: %s\n", message.c_str());
     if (withoutTerminal()) zk::sdl::showErrorUntilClosedOrEnded(message);
 }
+
+// Ends a run the regular way when asked by a flag (Esc while a run is watched).
+class StopWhenAsked final : public zk::Tap {
+  public:
+    explicit StopWhenAsked(const bool& asked) : asked_(asked) {}
+    void onPoll(zk::Runner&) override {
+        if (asked_) throw zk::RunStop{0, ""};
+    }
+
+  private:
+    const bool& asked_;
+};
 
 }  // namespace
 
@@ -100,7 +117,27 @@ int main(int argc, char** argv) {
     config.ega = settings.ega;
     config.directory = data;
     zk::paceMachine(config, settings.fps);
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // zandork --watch N: the flight of mission N's best time, kept beside "best", played
+    // again as it was flown. The game's own command line is left as it was.
+    std::optional<zk::Run> watched;
+    if (!args.empty() && args[0] == "--watch") {
+        int mission = 0;
+        if (args.size() != 2 || !zk::text::parseNumber(args[1], mission) || mission < 1 ||
+            mission > 10) {
+            std::fprintf(stderr, "zandork: --watch wants a mission from 1 to 10\n");
+            return 2;
+        }
+        std::string error;
+        watched =
+            zk::loadRun(zk::keptRunPath(data, static_cast<uint8_t>(mission)).string(), &error);
+        if (!watched) {
+            tellFatal("no kept run of mission " + std::to_string(mission) + " to watch (" + error +
+                      "); a mission won in a new best time keeps one");
+            return 1;
+        }
+        args.clear();
+    }
     const char* verbose = env("ZANDORK_VERBOSE");
     const bool sayHow = verbose && zk::yesNo(verbose).value_or(false);
     // Without a sound device the sound library would fill standard error with its search;
@@ -130,7 +167,16 @@ int main(int argc, char** argv) {
         zk::SpeakerPump speaker(port, 44100, settings.volume);
         runner.add(speaker);
         zk::KeptRunTap keptRuns;  // the flight of every best time, beside "best"
-        runner.add(keptRuns);
+        if (!watched) runner.add(keptRuns);
+        // Watching, the run flies the ship: the player's keys reach it not; Esc stops it.
+        bool stopWatching = false;
+        StopWhenAsked stopWhenAsked(stopWatching);
+        std::optional<zk::RunReplayTap> replay;
+        if (watched) {
+            replay.emplace(*watched, zk::RunStartFrom::Run);
+            runner.add(*replay);
+            runner.add(stopWhenAsked);
+        }
         // The window's own words: the keys on the title, help, options, notices.
         zk::Overlay overlay(settings, zk::loadOverlayFont(data));
         runner.add(overlay);
@@ -142,9 +188,15 @@ int main(int argc, char** argv) {
             return zk::keepSettingLines(settingsFile, lines, "the options are",
                                         zk::endSignalPending);
         };
+        const zk::KeyUsage escape = *zk::keyFromName("escape");
         input.funnel().setCapture(
-            [&overlay](zk::KeyUsage key, bool down) { return overlay.takeKey(key, down); },
-            [&overlay](zk::PadInput pad, bool down) { return overlay.takePad(pad, down); });
+            [&](zk::KeyUsage key, bool down) {
+                if (!watched) return overlay.takeKey(key, down);
+                if (down && key == escape) stopWatching = true;
+                // A picture may still be taken.
+                return settings.bindings.actionOfKey(key) != zk::Action::Screenshot;
+            },
+            [&](zk::PadInput pad, bool down) { return watched || overlay.takePad(pad, down); });
         input.funnel().setHostActions([&port, &overlay](zk::Action action) {
             if (action != zk::Action::Screenshot) return overlay.hostAction(action);
             const std::string said = port.takeScreenshot();
@@ -179,9 +231,9 @@ int main(int argc, char** argv) {
         zk::SoundChoiceTap soundChoice(settings.sound, [](int sound) {
             return zk::keepSoundSetting(zk::settingsPath(env), sound, zk::endSignalPending);
         });
-        runner.add(soundChoice);
+        if (!watched) runner.add(soundChoice);
         std::unique_ptr<zk::KeyRecordingTap> recording;
-        if (const char* path = env("ZANDORK_RECORD")) {
+        if (const char* path = env("ZANDORK_RECORD"); path && !watched) {
             recording = std::make_unique<zk::KeyRecordingTap>(
                 path,
                 zk::RecordingHeader{settings.fps, settings.ega, args, settings.sound.value_or(1)});
@@ -222,6 +274,25 @@ int main(int argc, char** argv) {
             dataFault = printed.back() + "\n\n" + advice;
         }
         (void)runner.finish();
+        if (replay && !stopWatching) {
+            // The time shown at the end, over the last picture, for a few seconds or until
+            // the window is closed.
+            const zk::RunOutcome& o = replay->outcome();
+            const std::string said =
+                o.end == zk::RunOutcome::End::Won
+                    ? "Mission " + std::to_string(watched->mission) + " won in " +
+                          std::to_string(o.timePoints) + " time points, as kept"
+                    : "The kept run of mission " + std::to_string(watched->mission) +
+                          " does not win on this data";
+            runner.say(said);
+            overlay.say(said);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < until && port.closeRequests() == 0 &&
+                   !stopWatching && !zk::endSignalPending()) {
+                picture.redrawIfNeeded();
+                port.wait(100'000'000);
+            }
+        }
         zk::restoreEndSignals();
     } catch (const std::exception& e) {
         tellFatal(e.what());
