@@ -105,19 +105,7 @@ void Vga::applyWrite(uint16_t offset, uint8_t value) {
                 uint32_t rotated = rotateRight(value, gc_[gc::kDataRotate] & 7) * 0x01010101u;
                 d = (rotated & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
             }
-            switch ((gc_[gc::kDataRotate] >> 3) & 3) {
-                case 1:
-                    d &= latch_;
-                    break;
-                case 2:
-                    d |= latch_;
-                    break;
-                case 3:
-                    d ^= latch_;
-                    break;
-                default:
-                    break;
-            }
+            d = withLatches(d);
             out = (d & mask) | (latch_ & ~mask);
             break;
         }

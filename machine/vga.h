@@ -221,6 +221,20 @@ class Vga {
     void renderDisplayed(uint32_t* out) const;
 
   private:
+    // The data as the function select combines it with the latches: unchanged, AND, OR
+    // or XOR, all four planes at once.
+    uint32_t withLatches(uint32_t d) const {
+        switch ((gc_[gc::kDataRotate] >> 3) & 3) {
+            case 1:
+                return d & latch_;
+            case 2:
+                return d | latch_;
+            case 3:
+                return d ^ latch_;
+            default:
+                return d;
+        }
+    }
     uint64_t retraceStartsSeen_ = 0;
     bool statusInRetrace_ = false;
 
@@ -253,19 +267,7 @@ class Vga {
             // Write mode 0 without rotation: what every sprite and text routine uses.
             uint32_t d =
                 (value * 0x01010101u & ~enableSetReset32_) | (setReset32_ & enableSetReset32_);
-            switch ((gc_[gc::kDataRotate] >> 3) & 3) {
-                case 1:
-                    d &= latch_;
-                    break;
-                case 2:
-                    d |= latch_;
-                    break;
-                case 3:
-                    d ^= latch_;
-                    break;
-                default:
-                    break;
-            }
+            d = withLatches(d);
             const uint32_t out = (d & bitMask32_) | (latch_ & ~bitMask32_);
             memory_[offset] = (memory_[offset] & ~mapMask32_) | (out & mapMask32_);
         } else {
